@@ -1,0 +1,6 @@
+#pragma once
+
+// IP addresses, name resolution, ping, wake-on-LAN and the machine's network adapters.
+
+#include "network/uCvIPHelper/Addresses.h"
+#include "network/uCvIPHelper/SocketErrors.h"

@@ -1,0 +1,47 @@
+#include <algorithm>
+
+#include "network/uCvIPHelper/BindingsImpl.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Text.h"
+
+namespace corvane {
+namespace {
+
+TLibrary Load(std::string_view name) {
+    TLibrary library(Concat(name, ".dll"));
+    if (!library)
+        throw Exception(Concat("Failed to load the ", name, " dll!"));
+    return library;
+}
+
+template <class Function>
+void Bind(Function*& entryPoint, const TLibrary& library, std::string_view name) {
+    entryPoint = library.GetProcAddress<Function>(name);
+}
+
+}  // namespace
+
+TIPBindings::TIPBindings() : Winsock(Load("ws2_32")), Ntdll(Load("Ntdll")) {
+    Bind(GetAddrInfoW, Winsock, "GetAddrInfoW");
+    Bind(RtlIpv6AddressToStringW, Ntdll, "RtlIpv6AddressToStringW");
+    Bind(RtlIpv4StringToAddressW, Ntdll, "RtlIpv4StringToAddressW");
+    Bind(RtlIpv6StringToAddressW, Ntdll, "RtlIpv6StringToAddressW");
+}
+
+const TIPBindings& IPBindings() {
+    static const TIPBindings bindings;
+    return bindings;
+}
+
+void InitializeWinsock() {
+    IPBindings();
+}
+
+std::span<const TCvIPAddrType> TypesToTry(std::initializer_list<TCvIPAddrType> types) {
+    static constexpr TCvIPAddrType cBoth[] = {ipV4, ipV6};
+    if (types.size() == 0)
+        return cBoth;
+    return {types.begin(), std::min(types.size(), std::size(cBoth))};
+}
+
+}  // namespace corvane
