@@ -1,0 +1,56 @@
+#include "platform/rtl/Application.h"
+
+#include <fmt/core.h>
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Messages.h"
+#include "platform/rtl/Thread.h"
+
+namespace corvane {
+namespace {
+
+// Posting a semaphore is one of the few things that a signal handler may do.
+sem_t stopRequested;
+
+}  // namespace
+
+void TApplication::Initialize() {
+    std::call_once(FInitialized, [this] {
+        sem_init(&stopRequested, 0, 0);
+        CvRunThreaded([this] {
+            TEMP_FAILURE_RETRY(sem_wait(&stopRequested));
+            Terminate();
+        });
+        struct sigaction action {};
+        action.sa_handler = [](int) { sem_post(&stopRequested); };
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    });
+}
+
+void TApplication::Run() {
+    Initialize();
+    MsgWaitFor(FTerminated, INFINITE, mfAll);
+}
+
+void TApplication::HandleException(const std::exception& error) const {
+    if (dynamic_cast<const EAbort*>(&error))
+        return;
+    if (OnException)
+        OnException(error);
+    else
+        fmt::print(stderr, "{}: {}\n", ClassNameOf(error), error.what());
+}
+
+TApplication& Application() {
+    static auto& application = *new TApplication;  // never destroyed: threads may report to it until the very end
+    return application;
+}
+
+}  // namespace corvane

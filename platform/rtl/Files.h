@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+/// True for a regular file, or a link to one.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+/// Raises EFOpenError when the file cannot be opened.
+std::string ReadFile(const std::string& path);
+/// Creates or replaces a file so that a reader sees all of the old content or all of the new, and a failure leaves the
+/// old. A file that exists keeps its permissions. Raises EOSError.
+void WriteFileAtomically(const std::string& path, std::string_view content);
+
+/// "/a/b/c.txt" has the path "/a/b/", the name "c.txt" and the extension ".txt".
+std::string_view ExtractFilePath(std::string_view path);
+std::string_view ExtractFileName(std::string_view path);
+std::string_view ExtractFileExt(std::string_view path);
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+
+/// The full path of the running program.
+const std::string& ExecutablePath();
+
+/// The path of a file or folder of the machine-wide settings, which lie in $CORVANE_CONFIG_DIR or else /etc/corvane.
+std::string SettingsPath(std::string_view name);
+/// The content of a settings file; nothing when it does not exist. Raises EOSError when it cannot be read.
+std::optional<std::string> ReadSettings(std::string_view name);
+/// Replaces a settings file atomically, creating its folder when needed. Raises EOSError, with ERROR_ACCESS_DENIED
+/// for a user who may not.
+void WriteSettings(std::string_view name, std::string_view content);
+
+}  // namespace corvane

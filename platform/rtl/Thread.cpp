@@ -1,0 +1,114 @@
+#include "platform/rtl/Thread.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+#include "platform/rtl/Application.h"
+#include "platform/rtl/SystemError.h"
+
+namespace corvane {
+namespace {
+
+thread_local const TThread* currentThread = nullptr;
+thread_local std::string threadName;
+
+pthread_t StartThread(std::function<void()> body, size_t stackSize) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    if (stackSize != 0)
+        pthread_attr_setstacksize(&attributes, stackSize);
+
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGPROF})
+        sigdelset(&blocked, fault);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+
+    const auto run = [](void* argument) -> void* {
+        (*std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(argument)))();
+        return nullptr;
+    };
+    auto argument = std::make_unique<std::function<void()>>(std::move(body));
+    pthread_t thread{};
+    const int error = pthread_create(&thread, &attributes, run, argument.get());
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        errno = error;
+        RaiseLastOSError("Cannot start a thread");
+    }
+    argument.release();  // NOLINT(bugprone-unused-return-value): the thread owns it now
+    return thread;
+}
+
+}  // namespace
+
+TThread::~TThread() {
+    FTerminated = true;
+    WaitFor();
+}
+
+void TThread::Start() {
+    CvAssert(FHandle == 0 && !FFinished.IsSet(), "A thread can be started only once!");
+    const auto body = [this] {
+        currentThread = this;
+        try {
+            Execute();
+        } catch (...) {
+            FFatalException = std::current_exception();
+        }
+        FFinished.SetEvent();
+    };
+    FHandle = StartThread(body, 0);
+}
+
+void TThread::WaitFor() {
+    CvAssert(!IsCurrentThread(), "A thread cannot wait for itself!");
+    if (FHandle != 0)
+        pthread_join(std::exchange(FHandle, 0), nullptr);
+}
+
+bool TThread::IsCurrentThread() const {
+    return currentThread == this;
+}
+
+void CvRunThreaded(std::function<void()> procedure, size_t stackSize) {
+    auto body = [run = std::move(procedure)] {
+        try {
+            run();
+        } catch (const std::exception& error) {
+            Application().HandleException(error);
+        }
+    };
+    pthread_detach(StartThread(std::move(body), stackSize));
+}
+
+std::uint32_t GetCurrentThreadId() {
+    thread_local const auto id = static_cast<std::uint32_t>(gettid());
+    return id;
+}
+
+std::uint32_t GetCurrentProcessId() {
+    return static_cast<std::uint32_t>(getpid());
+}
+
+bool IsMainThread() {
+    return gettid() == getpid();
+}
+
+void CvSetThreadName(std::string_view name) {
+    threadName = name;
+}
+
+const std::string& CvGetThreadName() {
+    if (threadName.empty())
+        threadName = std::to_string(GetCurrentThreadId());
+    return threadName;
+}
+
+}  // namespace corvane
