@@ -147,6 +147,7 @@ public:
     void SetLevel(std::optional<TCvLogLevel> level);
     bool IsEnabled(TCvLogLevel level) const { return level >= GetLevel(); }
 
+    /// An appender is released when it is removed, or as the process exits.
     void AddAppender(std::shared_ptr<ICvLogAppender> appender);
     void RemoveAppender(const ICvLogAppender& appender);
     /// Applies the settings "Level" and "Appenders" to this logger and to those below it, present and future.
@@ -181,8 +182,15 @@ public:
 
 private:
     struct TNode;
+    class TConfiguration;
 
     TCvLogger(TCvLogger* parent, std::string_view name);
+
+    TCvLogger& GetOwnChild(std::string_view name);
+    void Configure(const std::shared_ptr<TConfiguration>& configuration);
+    void Inherit();
+    std::vector<TCvLogger*> GetFamily();
+    static void ReleaseAtExit(const ICvLogAppender& appender);
 
     template <class... Args>
     void LogFormatted(TCvLogLevel level, fmt::string_view format, const Args&... args) {
