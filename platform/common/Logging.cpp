@@ -97,7 +97,8 @@ public:
     std::optional<TCvLogLevel> LevelOf(std::string_view logger) const {
         const std::optional<std::string> name = FSettings->GetSetting(logger, "Level");
         if (name && !CvLogLevelByName(*name))
-            throw EInvalidArgument(Concat("The level ", Quoted(*name), " of the logger ", Quoted(logger), " is unknown!"));
+            throw EInvalidArgument(
+                Concat("The level ", Quoted(*name), " of the logger ", Quoted(logger), " is unknown!"));
         return name ? CvLogLevelByName(*name) : std::nullopt;
     }
 
@@ -175,7 +176,8 @@ TCvLogger& TCvLogger::GetOwnChild(std::string_view name) {
     std::unique_lock lock(treeMutex);
     if (const auto found = FNode->Children.find(name); found != FNode->Children.end())
         return *found->second;
-    TCvLogger& child = *FNode->Children.emplace(name, std::unique_ptr<TCvLogger>(new TCvLogger(this, name))).first->second;
+    TCvLogger& child =
+        *FNode->Children.emplace(name, std::unique_ptr<TCvLogger>(new TCvLogger(this, name))).first->second;
     const std::shared_ptr<TConfiguration> configuration = FNode->Configuration;
     lock.unlock();
 

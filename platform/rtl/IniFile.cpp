@@ -27,7 +27,8 @@ bool IsKey(std::string_view key) {
 
 [[noreturn]] void RaiseBadValue(std::string_view section, std::string_view key, std::string_view value,
                                 std::string_view kind) {
-    throw EConvertError(fmt::format("The value {} of {} in [{}] is not {}!", Quoted(value), Quoted(key), section, kind));
+    throw EConvertError(
+        fmt::format("The value {} of {} in [{}] is not {}!", Quoted(value), Quoted(key), section, kind));
 }
 
 }  // namespace
