@@ -87,7 +87,8 @@ TErrorCode HttpReceiveHttpRequest(THTTP_QUEUE_HANDLE queue, THttpRequestPtr& req
 TErrorCode HttpReceiveRequestEntityBody(THTTP_REQUEST& request, std::span<char> buffer, std::size_t& received);
 
 /// Sends the status, the headers and the body's chunks, any number of them, in as few system calls as possible: pass
-/// the whole body here when you have it. With HTTP_SEND_RESPONSE_FLAG_MORE_DATA, HttpSendResponseEntityBody goes on.
+/// the whole body here when you have it. With HTTP_SEND_RESPONSE_FLAG_MORE_DATA, HttpSendResponseEntityBody goes on;
+/// chunks sent with that flag wait for the client, however slow.
 ///
 /// Date, Connection and, for a reply that is complete, Content-Length are added when missing. Control characters in
 /// the reason and in values become spaces, and a header whose name is no token is left out. The body of a reply to

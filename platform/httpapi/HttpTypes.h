@@ -259,6 +259,8 @@ struct THTTP_SERVICE_CONFIG_SSL_SET {
     std::string AppId;
     /// Empty means "my".
     std::string SslCertStoreName;
+
+    bool operator==(const THTTP_SERVICE_CONFIG_SSL_SET&) const = default;
 };
 
 enum THTTP_SERVICE_CONFIG_ID : std::uint8_t {

@@ -1,0 +1,126 @@
+#include "platform/httpapi/internal/Certificates.h"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/httpapi/internal/Configuration.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Text.h"
+
+namespace corvane::httpapi {
+namespace {
+
+using TBioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
+using TCertificatePtr = std::unique_ptr<X509, decltype(&X509_free)>;
+using TKeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+constexpr std::uint64_t cRetryInterval = 1'000;
+
+/// Keeps OpenSSL from asking at the terminal for the password of an encrypted key.
+int NoPassword(char*, int, int, void*) {
+    return -1;
+}
+
+std::vector<std::string> StoreFiles(std::string_view store) {
+    std::vector<std::string> files;
+    if (Contains(store, "/") || store.starts_with('.'))
+        return files;
+    std::error_code error;
+    const std::string folder = SettingsPath("certificates/" + (store.empty() ? "my" : LowerCase(store)));
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file(error))
+            files.push_back(entry.path().string());
+    std::ranges::sort(files);
+    return files;
+}
+
+TCertificatePtr NextCertificate(const TBioPtr& file) {
+    return {file ? PEM_read_bio_X509(file.get(), nullptr, NoPassword, nullptr) : nullptr, X509_free};
+}
+
+bool HasThumbprint(const X509& certificate, std::string_view thumbprint) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    return X509_digest(&certificate, EVP_sha1(), digest, &size) == 1 &&
+           std::string_view(reinterpret_cast<const char*>(digest), size) == thumbprint;
+}
+
+bool UseCertificate(SSL_CTX* context, const std::string& path, std::string_view thumbprint) {
+    const TBioPtr file(BIO_new_file(path.c_str(), "re"), BIO_free);
+    while (const TCertificatePtr certificate = NextCertificate(file)) {
+        if (!HasThumbprint(*certificate, thumbprint))
+            continue;
+        bool usable = SSL_CTX_use_certificate(context, certificate.get()) == 1;
+        while (const TCertificatePtr issuer = NextCertificate(file))
+            usable = usable && SSL_CTX_add1_chain_cert(context, issuer.get()) == 1;
+        return usable;
+    }
+    return false;
+}
+
+bool UseKey(SSL_CTX* context, const std::string& path) {
+    const TBioPtr file(BIO_new_file(path.c_str(), "re"), BIO_free);
+    while (const TKeyPtr key{file ? PEM_read_bio_PrivateKey(file.get(), nullptr, NoPassword, nullptr) : nullptr, EVP_PKEY_free})
+        if (X509_check_private_key(SSL_CTX_get0_certificate(context), key.get()) == 1)
+            return SSL_CTX_use_PrivateKey(context, key.get()) == 1;
+    return false;
+}
+
+bool Configure(SSL_CTX* context) {
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
+    // Sessions resume by ticket, which costs the server no memory.
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    return SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1 &&
+           SSL_CTX_set_cipher_list(context, "ECDHE+AESGCM:ECDHE+CHACHA20") == 1;
+}
+
+}  // namespace
+
+TTlsContext LoadTlsContext(const THTTP_SERVICE_CONFIG_SSL_SET& binding) {
+    const TScopeGuard tidy([] { ERR_clear_error(); });
+    const std::vector<std::string> files = StoreFiles(binding.SslCertStoreName);
+    const TTlsContext context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    const bool loaded =
+        context && Configure(context.get()) &&
+        std::ranges::any_of(files, [&](auto& path) { return UseCertificate(context.get(), path, binding.SslHash); }) &&
+        std::ranges::any_of(files, [&](auto& path) { return UseKey(context.get(), path); });
+    return loaded ? context : nullptr;
+}
+
+SSL_CTX* TTlsContexts::Find(const TEndpoint& local) {
+    Refresh();
+    for (const TAddress& address : {local.Address, local.Address.IsV6 ? cAnyV6 : cAnyV4, cAnyV4}) {
+        const auto entry = std::ranges::find_if(FEntries, [&](const TEntry& candidate) {
+            return candidate.Binding.Port == local.Port && TAddress::Parse(candidate.Binding.Address) == address;
+        });
+        if (entry == FEntries.end())
+            continue;
+        if (!entry->Context && GetTickCount64() >= entry->NextAttempt) {
+            entry->Context = LoadTlsContext(entry->Binding);
+            entry->NextAttempt = GetTickCount64() + cRetryInterval;
+        }
+        return entry->Context.get();
+    }
+    return nullptr;
+}
+
+void TTlsContexts::Refresh() try {
+    std::vector<TEntry> entries;
+    for (const auto& record : ReadRecords(HttpServiceConfigSSLCertInfo)) {
+        const auto& binding = std::get<THTTP_SERVICE_CONFIG_SSL_SET>(record);
+        const auto known = std::ranges::find(FEntries, binding, &TEntry::Binding);
+        entries.push_back(known == FEntries.end() ? TEntry{binding} : *known);
+    }
+    FEntries = std::move(entries);
+} catch (const Exception&) {
+    // While the file cannot be read, as when descriptors have run out, the bindings last seen stay in force.
+}
+
+}  // namespace corvane::httpapi

@@ -1,0 +1,330 @@
+#include "platform/httpapi/internal/Connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/httpapi/internal/Port.h"
+#include "platform/httpapi/internal/ReplyHead.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Sync.h"
+
+namespace corvane::httpapi {
+namespace {
+
+/// A body of up to this size is complete before its request is queued.
+constexpr size_t cBufferedBodyBytes = 64 << 10;
+constexpr size_t cReadSize = 32 << 10;
+/// So that one busy client cannot keep the polling thread from the others.
+constexpr int cStepsPerTurn = 8;
+constexpr std::uint64_t cSendPatience = 20;
+constexpr std::uint64_t cRetryInterval = 250;
+constexpr std::uint64_t cLingerTimeout = 5'000;
+constexpr std::uint32_t cHangUpEvents = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
+
+}  // namespace
+
+TConnection::TConnection(std::shared_ptr<TEnvironment> environment, TFileDescriptor socket, SSL_CTX* tls,
+                         const TEndpoint& remote, const TEndpoint& local)
+    : FEnvironment(std::move(environment)),
+      FLocalAddress(local.Address),
+      FRemoteText(remote.Address.ToString()),
+      FLocalText(local.Address.ToString()),
+      FRemotePort(remote.Port),
+      FLocalPort(local.Port),
+      FTransport(std::move(socket), tls),
+      FOutput(FEnvironment->Backlog) {
+    Enter(TPhase::Idle, Limits().HeaderTimeout);
+    if (!FEnvironment->Poller.Watch(FTransport.GetSocket(), FId))
+        RaiseLastOSError("Cannot watch a connection");
+}
+
+void TConnection::Enter(TPhase phase, std::uint64_t timeOut) {
+    FPhase = phase;
+    FPhaseStart = GetTickCount64();
+    FDeadline = FPhaseStart + timeOut;
+}
+
+/// Bytes that move buy time, but never more than the time-out: a trickle does not keep a connection alive.
+void TConnection::Credit(std::uint64_t bytes, std::uint64_t timeOut) {
+    if (bytes > 0)
+        FDeadline = std::min(FDeadline + bytes * 1000 / Limits().MinBytesPerSecond, GetTickCount64() + timeOut);
+}
+
+void TConnection::Revisit() const {
+    FEnvironment->Poller.Revisit(FTransport.GetSocket(), FId);
+}
+
+// With the service
+
+TConnection::TProgress TConnection::HandleEvents(std::uint32_t events, const TPort& port) {
+    // TLS may have to write in order to read.
+    const bool hasInput = (events & (EPOLLIN | cHangUpEvents)) != 0 || FTransport.IsSecure();
+    {
+        const std::scoped_lock lock(FMutex);
+        FPeerGone |= (events & cHangUpEvents) != 0;
+        if (FOnLoan) {
+            FMissedInput |= hasInput;
+            if (FPeerGone && FDisconnectEvent)
+                std::exchange(FDisconnectEvent, nullptr)->SetEvent();
+            return {};
+        }
+    }
+    FMayRead |= hasInput;
+    for (int step = 0; step < cStepsPerTurn; ++step) {
+        const bool moved = Step(port);
+        if (FPhase == TPhase::Closed)
+            return {.Closed = true};
+        if (IsRequestReady())
+            return {.Request = Lend()};
+        if (!moved)
+            return {};
+    }
+    Revisit();
+    return {};
+}
+
+bool TConnection::Step(const TPort& port) {
+    if (!FOutput.IsEmpty())
+        return Flush();
+    switch (FPhase) {
+        case TPhase::Replying: EndReply(); return true;
+        case TPhase::Lingering: return Discard();
+        case TPhase::Closed: return false;
+        default: return Read(port);
+    }
+}
+
+bool TConnection::Flush() {
+    const TTransfer transfer = FOutput.WriteTo(FTransport);
+    if (FPhase == TPhase::Replying)
+        Credit(transfer.Bytes, Limits().ReplyTimeout);
+    if (transfer.Flow != TFlow::Moving && !transfer.IsBlocked())
+        FPhase = TPhase::Closed;
+    else if (transfer.Flow == TFlow::Moving && !FOutput.IsEmpty())
+        Revisit();
+    return FOutput.IsEmpty();
+}
+
+bool TConnection::Discard() {
+    char buffer[cReadSize];
+    const ssize_t count = recv(FTransport.GetSocket(), buffer, sizeof buffer, 0);
+    if (count == 0 || (count < 0 && errno != EAGAIN))
+        FPhase = TPhase::Closed;
+    return count > 0;
+}
+
+bool TConnection::Read(const TPort& port) {
+    if (!FReadAhead.empty()) {
+        std::string_view input = std::string_view(FReadAhead).substr(FReadAheadUsed);
+        Consume(input, port);
+        FReadAheadUsed = input.empty() ? 0 : FReadAhead.size() - input.size();
+        if (input.empty())
+            std::string().swap(FReadAhead);
+        return true;
+    }
+    if (!FMayRead)
+        return false;
+
+    char buffer[cReadSize];
+    const TTransfer transfer = FTransport.Read(buffer);
+    if (transfer.Flow == TFlow::Moving) {
+        // A short read has drained a plain socket, which saves asking again, unless its end is waiting behind the data.
+        FMayRead = transfer.Bytes == sizeof buffer || FTransport.IsSecure() || FPeerGone;
+        std::string_view input(buffer, transfer.Bytes);
+        Consume(input, port);
+        FReadAhead = input;
+    } else if (transfer.IsBlocked()) {
+        FMayRead = false;
+    } else if (transfer.Flow == TFlow::Ended && FRequest && FRequest->HasBegun()) {
+        Refuse(cBadRequest);
+    } else {
+        FPhase = TPhase::Closed;
+    }
+    return !transfer.IsBlocked();
+}
+
+void TConnection::Consume(std::string_view& input, const TPort& port) {
+    if (!FRequest)
+        FRequest = std::make_unique<TRequest>(
+            Limits(), THTTP_TRANSPORT_ADDRESS{FRemoteText, FLocalText, FRemotePort, FLocalPort}, FTransport.IsSecure());
+    const size_t bodyBefore = FRequest->Body.size();
+    if (const TStatus* refusal = FRequest->Parse(input))
+        Refuse(*refusal);
+    else if (FRequest->IsComplete())
+        return;
+    else if (FPhase == TPhase::Body)
+        Credit(FRequest->Body.size() - bodyBefore, Limits().BodyTimeout);
+    else if (FRequest->HasHeaders())
+        BeginBody(port);
+    else if (FPhase == TPhase::Idle && FRequest->HasBegun())
+        Enter(TPhase::Headers, Limits().HeaderTimeout);
+}
+
+void TConnection::BeginBody(const TPort& port) {
+    if (!port.FindRoute(*FRequest, FLocalAddress))
+        return Refuse(cNotFound);
+    Enter(TPhase::Body, Limits().BodyTimeout);
+    if (FRequest->ExpectsContinue && FRequest->Body.empty())
+        FOutput.Add("HTTP/1.1 100 Continue\r\n\r\n");
+}
+
+bool TConnection::IsRequestReady() const {
+    return FRequest && (FRequest->IsComplete() || FRequest->Body.size() > cBufferedBodyBytes);
+}
+
+std::unique_ptr<TRequest> TConnection::Lend() {
+    FRequest->ConnectionId = FId;
+    FRequest->Borrow(shared_from_this());
+    FBodyPatience = Limits().BodyTimeout;
+    const std::scoped_lock lock(FMutex);
+    FOnLoan = true;
+    return std::move(FRequest);
+}
+
+void TConnection::EndReply() {
+    if (FKeepAlive)
+        return Enter(TPhase::Idle, Limits().IdleTimeout);
+    FTransport.EndOutput();
+    Enter(TPhase::Lingering, cLingerTimeout);
+}
+
+bool TConnection::CheckDeadline(std::uint64_t now) {
+    if (const std::scoped_lock lock(FMutex); FOnLoan || now < FDeadline)
+        return true;
+    if (FPhase == TPhase::Headers || FPhase == TPhase::Body) {
+        Refuse(cRequestTimeout);
+        Revisit();
+        return true;
+    }
+    if (FPhase == TPhase::Replying) {
+        // The kernel reports room only when there is much of it; a slow reader may have made some.
+        if (Flush())
+            Revisit();
+        if (FPhase == TPhase::Replying && now < FDeadline)
+            return true;
+        FTransport.DiscardOnClose();
+    } else if (FPhase == TPhase::Idle) {
+        FTransport.EndOutput();
+    }
+    return false;
+}
+
+bool TConnection::IsIdleSince(std::uint64_t time) {
+    const std::scoped_lock lock(FMutex);
+    return !FOnLoan && (FPhase == TPhase::Idle || FPhase == TPhase::Headers) && FPhaseStart < time;
+}
+
+void TConnection::Sever() {
+    FTransport.Sever();
+    const std::scoped_lock lock(FMutex);
+    FPeerGone = true;
+    if (FDisconnectEvent)
+        std::exchange(FDisconnectEvent, nullptr)->SetEvent();
+}
+
+void TConnection::SetCancellation(const std::shared_ptr<const TSignal>& signal) {
+    if (FCancellation != signal)
+        FCancellation = signal;
+}
+
+void TConnection::Refuse(const TStatus& status) {
+    const std::string text = RefusalText(status);
+    TScopeGuard discard([this] { FOutput.Clear(); });
+    FOutput.Add(text);
+    FOutput.Keep(UINT64_MAX);
+    discard.Dismiss();
+    FRequest.reset();
+    FKeepAlive = false;
+    Enter(TPhase::Replying, Limits().ReplyTimeout);
+}
+
+// On loan
+
+bool TConnection::WaitFor(TFlow need, std::uint64_t until) const {
+    const std::uint64_t now = GetTickCount64();
+    pollfd watched[] = {{FTransport.GetSocket(), static_cast<short>(need == TFlow::NeedsInput ? POLLIN : POLLOUT)},
+                        {FCancellation->GetDescriptor(), POLLIN}};
+    poll(watched, std::size(watched), static_cast<int>(std::clamp(until, now, now + cRetryInterval) - now));
+    return watched[1].revents == 0;
+}
+
+TConnection::TReception TConnection::ReceiveBody(TRequest& request) {
+    FDeadline = GetTickCount64() + FBodyPatience;
+    FMayRead = true;
+    char buffer[cReadSize];
+    TTransfer transfer;
+    while ((transfer = FTransport.Read(buffer)).IsBlocked()) {
+        if (GetTickCount64() >= FDeadline)
+            return {TFlow::Failed, &cRequestTimeout};
+        if (!WaitFor(transfer.Flow, FDeadline))
+            return {TFlow::Failed};
+    }
+    std::string_view input(buffer, transfer.Bytes);
+    const TStatus* refusal = request.Parse(input);
+    FReadAhead = input;
+    Credit(request.Body.size(), Limits().BodyTimeout);
+    FBodyPatience = FDeadline - std::min(FDeadline, GetTickCount64());
+    return {transfer.Flow, refusal};
+}
+
+bool TConnection::Send(std::string_view head, std::span<const THTTP_DATA_CHUNK> chunks, bool mayLeaveBacklog) {
+    FOutput.Add(head);
+    for (const THTTP_DATA_CHUNK& chunk : chunks)
+        std::visit([this](const auto& piece) { FOutput.Add(piece); }, chunk);
+    Enter(TPhase::Replying, Limits().ReplyTimeout);
+
+    for (std::uint64_t patience = cSendPatience;;) {
+        const TTransfer transfer = FOutput.WriteTo(FTransport);
+        if (FOutput.IsEmpty())
+            return true;
+        Credit(transfer.Bytes, Limits().ReplyTimeout);
+        if (transfer.Flow == TFlow::Moving)
+            continue;
+        if (transfer.IsBlocked() && mayLeaveBacklog && patience == 0 && FOutput.Keep(Limits().MaxBacklogBytes))
+            return true;
+        const std::uint64_t now = GetTickCount64();
+        if (!transfer.IsBlocked() || now >= FDeadline || !WaitFor(transfer.Flow, patience > 0 ? now + patience : FDeadline)) {
+            FTransport.DiscardOnClose();
+            return false;
+        }
+        patience -= std::min(patience, GetTickCount64() - now);
+    }
+}
+
+bool TConnection::WatchDisconnect(TEvent* event) {
+    const std::scoped_lock lock(FMutex);
+    FDisconnectEvent = FPeerGone ? nullptr : event;
+    return !FPeerGone;
+}
+
+void TConnection::GiveBack(bool keepAlive) {
+    FKeepAlive = keepAlive;
+    if (FOutput.IsEmpty())
+        EndReply();
+    bool hasWork = FMayRead || FPhase == TPhase::Replying || !FReadAhead.empty();
+    {
+        const std::scoped_lock lock(FMutex);
+        hasWork |= std::exchange(FMissedInput, false);
+        FDisconnectEvent = nullptr;
+        FOnLoan = false;
+    }
+    if (hasWork)
+        Revisit();
+}
+
+void TConnection::Abandon() {
+    FOutput.Clear();
+    Enter(TPhase::Closed, 0);
+    {
+        const std::scoped_lock lock(FMutex);
+        FDisconnectEvent = nullptr;
+        FOnLoan = false;
+    }
+    FTransport.Sever();
+}
+
+}  // namespace corvane::httpapi

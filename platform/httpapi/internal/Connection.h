@@ -1,0 +1,138 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "platform/httpapi/internal/Address.h"
+#include "platform/httpapi/internal/Limits.h"
+#include "platform/httpapi/internal/Output.h"
+#include "platform/httpapi/internal/Poller.h"
+#include "platform/httpapi/internal/Request.h"
+#include "platform/httpapi/internal/Transport.h"
+
+namespace corvane::httpapi {
+
+class TPort;
+
+/// What all connections share. It lasts as long as the last of them, which may be longer than the service.
+struct TEnvironment {
+    const TLimits Limits = TLimits::Load();
+    const TPoller Poller;
+    std::atomic<std::uint64_t> Backlog = 0;
+};
+
+/// A client's connection.
+///
+/// It is either with the service, whose polling thread moves it on as events come, or on loan to a request, whose
+/// thread reads and writes the socket directly. Whoever has it uses it without a lock: the mutex guards only the loan
+/// itself and the news that arrives meanwhile, so the polling thread never waits for a worker's system call.
+class TConnection : public std::enable_shared_from_this<TConnection> {
+public:
+    TConnection(std::shared_ptr<TEnvironment> environment, TFileDescriptor socket, SSL_CTX* tls, const TEndpoint& remote,
+                const TEndpoint& local);
+
+    std::uint64_t GetId() const { return FId; }
+    const TAddress& GetLocalAddress() const { return FLocalAddress; }
+
+    // For the service.
+
+    struct TProgress {
+        /// A request that is ready for its queue. It has the loan.
+        std::unique_ptr<TRequest> Request;
+        /// The service should let go of the connection.
+        bool Closed = false;
+    };
+    TProgress HandleEvents(std::uint32_t events, const TPort& port);
+    /// Acts on a deadline that has passed. False when the service should let go of the connection.
+    bool CheckDeadline(std::uint64_t now);
+    /// Whether it has been waiting since before `time` for a request that has not begun or lacks its headers.
+    bool IsIdleSince(std::uint64_t time);
+    /// Ends the connection under whoever has it.
+    void Sever();
+    /// Names the signal that ends the borrower's waits.
+    void SetCancellation(const std::shared_ptr<const TSignal>& signal);
+
+    // For the borrower.
+
+    struct TReception {
+        TFlow Flow;
+        const TStatus* Refusal = nullptr;
+    };
+    /// Waits for more of the request and parses it.
+    TReception ReceiveBody(TRequest& request);
+    /// False when the client is gone or has stalled. With `mayLeaveBacklog` it waits only briefly.
+    bool Send(std::string_view head, std::span<const THTTP_DATA_CHUNK> chunks, bool mayLeaveBacklog);
+    /// Puts a reply of the service's own, which ends the connection, into the backlog.
+    void Refuse(const TStatus& status);
+    /// False when the client is gone already.
+    bool WatchDisconnect(TEvent* event);
+    /// These two end the loan.
+    void GiveBack(bool keepAlive);
+    void Abandon();
+
+private:
+    enum class TPhase : std::uint8_t {
+        Idle,
+        Headers,
+        Body,
+        Replying,
+        /// All is sent; input is discarded until the client closes, lest a reset destroy the reply on its way.
+        Lingering,
+        Closed
+    };
+
+    const TLimits& Limits() const { return FEnvironment->Limits; }
+    void Enter(TPhase phase, std::uint64_t timeOut);
+    void Credit(std::uint64_t bytes, std::uint64_t timeOut);
+    void Revisit() const;
+
+    /// Each returns false when the connection has to wait for an event.
+    bool Step(const TPort& port);
+    bool Flush();
+    bool Read(const TPort& port);
+    bool Discard();
+
+    void Consume(std::string_view& input, const TPort& port);
+    void BeginBody(const TPort& port);
+    bool IsRequestReady() const;
+    std::unique_ptr<TRequest> Lend();
+    void EndReply();
+    /// False when the wait was cancelled.
+    bool WaitFor(TFlow need, std::uint64_t until) const;
+
+    const std::shared_ptr<TEnvironment> FEnvironment;
+    const std::uint64_t FId = NewId();
+    const TAddress FLocalAddress;
+    const std::string FRemoteText;
+    const std::string FLocalText;
+    const std::uint16_t FRemotePort;
+    const std::uint16_t FLocalPort;
+
+    TTransport FTransport;
+    TOutput FOutput;
+    /// What has been read beyond the current request, and how much of that has been parsed since.
+    std::string FReadAhead;
+    size_t FReadAheadUsed = 0;
+    std::unique_ptr<TRequest> FRequest;
+    std::shared_ptr<const TSignal> FCancellation;
+    std::uint64_t FPhaseStart = 0;
+    std::uint64_t FDeadline = 0;
+    /// How much longer the borrower waits for a body that does not move.
+    std::uint64_t FBodyPatience = 0;
+    TPhase FPhase = TPhase::Idle;
+    bool FKeepAlive = true;
+    /// False once the socket is known to be drained: the next bytes will come with an event.
+    bool FMayRead = false;
+
+    std::mutex FMutex;
+    TEvent* FDisconnectEvent = nullptr;
+    bool FOnLoan = false;
+    bool FMissedInput = false;
+    bool FPeerGone = false;
+};
+
+}  // namespace corvane::httpapi

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <unordered_map>
+
+#include "platform/httpapi/internal/Certificates.h"
+#include "platform/httpapi/internal/Connection.h"
+#include "platform/httpapi/internal/Port.h"
+
+namespace corvane::httpapi {
+
+/// The ports and connections of the process: turns socket events into requests in queues. Not thread-safe.
+class TNetwork {
+public:
+    TErrorCode AddUrl(const TUrlGroup& group, std::string_view url, THTTP_URL_CONTEXT context);
+    /// Removes a prefix of a group, or all of them for null. False when there was none.
+    bool RemoveUrls(const TUrlGroup& group, const TUrlPrefix* prefix = nullptr);
+
+    const TPoller& GetPoller() const { return FEnvironment->Poller; }
+    /// How many milliseconds may pass before `Handle` is due without events; -1 for no limit.
+    int GetPollTimeout() const;
+    void Handle(std::span<const epoll_event> events);
+
+private:
+    struct TClient {
+        std::shared_ptr<TConnection> Connection;
+        const TPort* Port;
+    };
+
+    void HandleEvent(const epoll_event& event);
+    void Accept(const TPort& port, const TListener& listener);
+    void Admit(const TPort& port, TFileDescriptor socket, const TEndpoint& remote);
+    void Dispatch(const TClient& client, std::unique_ptr<TRequest> request);
+    void Sweep();
+    void MakeRoom();
+    void CloseUnusedPorts();
+
+    const std::shared_ptr<TEnvironment> FEnvironment = std::make_shared<TEnvironment>();
+    TTlsContexts FTlsContexts;
+    std::map<std::uint16_t, TPort> FPorts;
+    std::unordered_map<std::uint64_t, TClient> FClients;
+    /// When the current events were picked up.
+    std::uint64_t FNow = 0;
+    std::uint64_t FNextSweep = 0;
+    /// Accepting has failed for want of descriptors or memory, and waits for the next sweep.
+    bool FStarved = false;
+};
+
+}  // namespace corvane::httpapi

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/httpapi/HttpTypes.h"
+#include "platform/httpapi/internal/Syntax.h"
+
+namespace corvane::httpapi {
+
+/// The status line and headers of a reply, and what they mean for the connection.
+struct TReplyHead {
+    std::string Text;
+    /// Nothing for a body that ends with the connection.
+    std::optional<std::uint64_t> BodyLength;
+    bool HasBody = true;
+    bool KeepAlive = false;
+
+    /// `bodyLength` is given when all of the body is at hand. Nothing for a malformed or repeated Content-Length.
+    static std::optional<TReplyHead> Make(const THTTP_REQUEST& request, const THTTP_RESPONSE& response,
+                                          std::optional<std::uint64_t> bodyLength, bool keepAlive);
+};
+
+/// A whole reply, which has no body and ends the connection.
+std::string RefusalText(const TStatus& status);
+
+}  // namespace corvane::httpapi

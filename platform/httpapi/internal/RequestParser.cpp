@@ -1,0 +1,220 @@
+#include "platform/httpapi/internal/RequestParser.h"
+
+#include <algorithm>
+#include <boost/beast/http/basic_parser.hpp>
+#include <limits>
+
+#include "platform/httpapi/internal/Url.h"
+
+namespace corvane::httpapi {
+namespace {
+
+namespace http = boost::beast::http;
+using boost::beast::error_code;
+using TBeastText = boost::beast::string_view;
+
+constexpr std::string_view cKnownHeaders[HttpHeaderRequestMaximum] = {
+    "Cache-Control", "Connection", "Date", "Keep-Alive", "Pragma", "Trailer", "Transfer-Encoding", "Upgrade", "Via",
+    "Warning", "Allow", "Content-Length", "Content-Type", "Content-Encoding", "Content-Language", "Content-Location",
+    "Content-MD5", "Content-Range", "Expires", "Last-Modified", "Accept", "Accept-Charset", "Accept-Encoding",
+    "Accept-Language", "Authorization", "Cookie", "Expect", "From", "Host", "If-Match", "If-Modified-Since",
+    "If-None-Match", "If-Range", "If-Unmodified-Since", "Max-Forwards", "Proxy-Authorization", "Referer", "Range", "TE",
+    "Translate", "User-Agent"};
+
+constexpr std::pair<std::string_view, THTTP_VERB> cVerbs[] = {
+    {"GET", HttpVerbGET}, {"POST", HttpVerbPOST}, {"HEAD", HttpVerbHEAD}, {"PUT", HttpVerbPUT},
+    {"DELETE", HttpVerbDELETE}, {"OPTIONS", HttpVerbOPTIONS}, {"PATCH", HttpVerbPROPPATCH}, {"TRACE", HttpVerbTRACE},
+    {"CONNECT", HttpVerbCONNECT}, {"TRACK", HttpVerbTRACK}, {"MOVE", HttpVerbMOVE}, {"COPY", HttpVerbCOPY},
+    {"PROPFIND", HttpVerbPROPFIND}, {"PROPPATCH", HttpVerbPROPPATCH}, {"MKCOL", HttpVerbMKCOL}, {"LOCK", HttpVerbLOCK},
+    {"UNLOCK", HttpVerbUNLOCK}, {"SEARCH", HttpVerbSEARCH}};
+
+THTTP_VERB VerbOf(std::string_view method) {
+    for (const auto& [name, verb] : cVerbs)
+        if (name == method)
+            return verb;
+    return HttpVerbUnknown;
+}
+
+/// HttpHeaderRequestMaximum for a header that has none.
+THTTP_HEADER_ID HeaderIdOf(std::string_view name) {
+    const auto* found = std::ranges::find_if(cKnownHeaders, [&](auto known) { return CvSameText(known, name); });
+    return static_cast<THTTP_HEADER_ID>(found - cKnownHeaders);
+}
+
+/// Tells an absent header from an empty one.
+bool IsPresent(std::string_view header) {
+    return header.data() != nullptr;
+}
+
+/// Lines end in CR LF and in nothing else, are not folded, and hold no control character but the tab.
+bool MayFollow(char previous, char c) {
+    if (previous == '\r')
+        return c == '\n';
+    if (c == ' ' || c == '\t')
+        return previous != '\n';
+    return c == '\r' || !IsControl(c);
+}
+
+bool EndsInVersion(std::string_view line) {
+    const std::string_view version = line.substr(line.rfind(' ') + 1);
+    return version.size() == 8 && version.starts_with("HTTP/") && IsDigit(version[5]) && version[6] == '.' &&
+           IsDigit(version[7]);
+}
+
+}  // namespace
+
+/// Fills in a request from its complete head. The body is TBodyDecoder's, which is stricter and needs no look-ahead.
+class TParsedRequest::THeadParser final : public http::basic_parser<true> {
+public:
+    explicit THeadParser(TParsedRequest& request) : FRequest(request) {
+        header_limit(std::numeric_limits<std::uint32_t>::max());
+        skip(true);
+    }
+
+private:
+    void on_request_impl(http::verb, TBeastText method, TBeastText target, int version, error_code&) override {
+        FRequest.Method = method;
+        FRequest.Verb = VerbOf(method);
+        FRequest.RawUrl = target;
+        FRequest.Version = version == 10 ? HTTP_VERSION_1_0 : HTTP_VERSION_1_1;
+    }
+
+    void on_field_impl(http::field, TBeastText name, TBeastText text, error_code&) override {
+        const std::string_view value = text.empty() ? std::string_view("") : std::string_view(text);
+        const THTTP_HEADER_ID id = HeaderIdOf(name);
+        if (id == HttpHeaderRequestMaximum)
+            return FRequest.Headers.UnknownHeaders.push_back({name, value});
+        std::string_view& known = FRequest.Headers.KnownHeaders[id];
+        if (!IsPresent(known)) {
+            known = value;
+            return;
+        }
+        // Joined, a repeated Host, Content-Length or Transfer-Encoding is malformed, and is refused as such.
+        std::string& joined = FRequest.FRepeatedHeaders.try_emplace(id, known).first->second;
+        known = joined.append(id == HttpHeaderCookie ? "; " : ", ").append(value);
+    }
+
+    void on_response_impl(int, TBeastText, int, error_code&) override {}
+    void on_header_impl(error_code&) override {}
+    void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}
+    size_t on_body_impl(TBeastText, error_code&) override { return 0; }
+    void on_chunk_header_impl(std::uint64_t, TBeastText, error_code&) override {}
+    size_t on_chunk_body_impl(std::uint64_t, TBeastText, error_code&) override { return 0; }
+    void on_finish_impl(error_code&) override {}
+
+    TParsedRequest& FRequest;
+};
+
+const TStatus* TParsedRequest::Parse(std::string_view& input) {
+    if (!FHasHeaders)
+        if (const TStatus* refusal = CollectHead(input))
+            return refusal;
+    return FDecoder.Decode(input, Body);
+}
+
+const TStatus* TParsedRequest::CollectHead(std::string_view& input) {
+    constexpr std::uint32_t cEndOfHead = 0x0D0A0D0A;
+    for (; !HasBegun() && (input.starts_with('\r') || input.starts_with('\n')); input.remove_prefix(1))
+        if (++FHeadBytes > FLimits.MaxHeaderBytes)
+            return &cBadRequest;
+
+    size_t count = 0;
+    std::uint32_t recent = FLastFourBytes;
+    for (; count < input.size() && recent != cEndOfHead; ++count) {
+        if (!MayFollow(static_cast<char>(recent), input[count]))
+            return &cBadRequest;
+        recent = recent << 8 | static_cast<unsigned char>(input[count]);
+    }
+    FLastFourBytes = recent;
+    FHeadBytes += count;
+    if (FHeadBytes > FLimits.MaxHeaderBytes)
+        return &cHeadersTooLarge;
+    FText += input.substr(0, count);
+    input.remove_prefix(count);
+    return recent == cEndOfHead ? ParseHead() : nullptr;
+}
+
+const TStatus* TParsedRequest::ParseHead() {
+    THeadParser parser(*this);
+    error_code error;
+    parser.put(boost::asio::const_buffer(FText.data(), FText.size()), error);
+    if (error == http::error::bad_version && EndsInVersion(Cut(FText, "\r").Before) &&
+        std::ranges::count(Cut(FText, "\r").Before, ' ') == 2)
+        return &cVersionNotSupported;
+    if (error || !parser.is_done() || !CookUrl())
+        return &cBadRequest;
+    if (const TStatus* refusal = ChooseFraming())
+        return refusal;
+
+    const std::string_view expectation = Headers.KnownHeaders[HttpHeaderExpect];
+    ExpectsContinue = !expectation.empty() && Version == HTTP_VERSION_1_1;
+    if (ExpectsContinue && !CvSameText(expectation, "100-continue"))
+        return &cExpectationFailed;
+    KeepAlive = parser.keep_alive();
+    FHasHeaders = true;
+    return nullptr;
+}
+
+const TStatus* TParsedRequest::ChooseFraming() {
+    const std::string_view coding = Headers.KnownHeaders[HttpHeaderTransferEncoding];
+    const std::string_view digits = Headers.KnownHeaders[HttpHeaderContentLength];
+    if (IsPresent(coding)) {
+        if (IsPresent(digits) || Version != HTTP_VERSION_1_1 || !CvSameText(coding, "chunked"))
+            return &cBadRequest;
+        FDecoder = TBodyDecoder::Chunked(FLimits);
+    } else if (IsPresent(digits)) {
+        const auto length = TryStrToInt<std::int64_t>(digits);
+        if (!length || !IsDigit(digits.front()))
+            return &cBadRequest;
+        if (static_cast<std::uint64_t>(*length) > FLimits.MaxBodyBytes)
+            return &cBodyTooLarge;
+        FDecoder = TBodyDecoder::OfLength(*length);
+    }
+    return nullptr;
+}
+
+bool TParsedRequest::CookUrl() {
+    std::string_view host;
+    if (const std::string_view header = Headers.KnownHeaders[HttpHeaderHost];
+        IsPresent(header) || Version == HTTP_VERSION_1_1) {
+        const auto authority = TAuthority::Parse(header);
+        if (!authority)
+            return false;
+        host = authority->Host;
+    }
+
+    std::string_view target = RawUrl;
+    if (target == "*" && Verb == HttpVerbOPTIONS) {
+        target = "/";
+    } else if (!target.starts_with('/')) {
+        const auto url = TAbsoluteUrl::Parse(target);
+        if (!url)
+            return false;
+        host = url->Authority.Host;
+        target = url->PathAndQuery;
+    }
+    const std::string_view path = Cut(target, "?").Before;
+
+    FUrl.reserve(host.size() + target.size() + 16);
+    FUrl = Secure ? "https://" : "http://";
+    const size_t hostStart = FUrl.size();
+    if (!host.empty())
+        FUrl += host;
+    else if (Contains(Address.LocalAddress, ":"))
+        FUrl += Concat("[", Address.LocalAddress, "]");
+    else
+        FUrl += Address.LocalAddress;
+    FUrl.append(":").append(std::to_string(Address.LocalPort));
+    const size_t pathStart = FUrl.size();
+    if (Contains(path, "#") || !AppendCookedPath(FUrl, path))
+        return false;
+    const size_t queryStart = FUrl.size();
+    FUrl += target.substr(path.size());
+
+    const std::string_view url = FUrl;
+    CookedUrl = {url, url.substr(hostStart, pathStart - hostStart), url.substr(pathStart, queryStart - pathStart),
+                 url.substr(queryStart)};
+    return true;
+}
+
+}  // namespace corvane::httpapi

@@ -1,0 +1,41 @@
+#pragma once
+
+// HTTP's classes of characters, and the statuses that the service answers with by itself.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/rtl/Text.h"
+
+namespace corvane::httpapi {
+
+constexpr bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+constexpr bool IsTokenChar(char c) {
+    return IsLetter(c) || IsDigit(c) || c == '-' || std::string_view("!#$%&'*+.^_`|~").find(c) != std::string_view::npos;
+}
+
+/// -1 for anything but a hexadecimal digit.
+constexpr int HexValue(char c) {
+    if (IsDigit(c))
+        return c - '0';
+    return ToLower(c) >= 'a' && ToLower(c) <= 'f' ? ToLower(c) - 'a' + 10 : -1;
+}
+
+struct TStatus {
+    std::uint16_t Code = 0;
+    std::string_view Reason;
+};
+
+inline constexpr TStatus cBadRequest{400, "Bad Request"};
+inline constexpr TStatus cNotFound{404, "Not Found"};
+inline constexpr TStatus cRequestTimeout{408, "Request Timeout"};
+inline constexpr TStatus cBodyTooLarge{413, "Content Too Large"};
+inline constexpr TStatus cExpectationFailed{417, "Expectation Failed"};
+inline constexpr TStatus cHeadersTooLarge{431, "Request Header Fields Too Large"};
+inline constexpr TStatus cUnavailable{503, "Service Unavailable"};
+inline constexpr TStatus cVersionNotSupported{505, "HTTP Version Not Supported"};
+
+}  // namespace corvane::httpapi
