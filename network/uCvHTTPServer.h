@@ -11,6 +11,7 @@
 //   server.SetActive(true);
 
 #include "network/uCvHTTPServer/ApiBinding.h"
+#include "network/uCvHTTPServer/Configuration.h"
 #include "network/uCvHTTPServer/Request.h"
 #include "network/uCvHTTPServer/Response.h"
 #include "network/uCvHTTPServer/ResponseThread.h"

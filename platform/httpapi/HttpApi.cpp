@@ -51,33 +51,35 @@ bool AreUsageFlags(std::uint32_t flags) {
     return flags != 0 && (flags & ~(HTTP_INITIALIZE_SERVER | HTTP_INITIALIZE_CONFIG)) == 0;
 }
 
-const TLibraryRegistration registration(cHttpApiLibrary, {{"HttpInitialize", HttpInitialize},
-{"HttpTerminate", HttpTerminate},
-{"HttpCreateHttpHandle", HttpCreateHttpHandle},
-{"HttpCreateRequestQueue", HttpCreateRequestQueue},
-{"HttpSetRequestQueueProperty", HttpSetRequestQueueProperty},
-{"HttpShutdownRequestQueue", HttpShutdownRequestQueue},
-{"HttpCloseRequestQueue", HttpCloseRequestQueue},
-{"HttpAddUrl", HttpAddUrl},
-{"HttpRemoveUrl", HttpRemoveUrl},
-{"HttpCreateServerSession", HttpCreateServerSession},
-{"HttpSetServerSessionProperty", HttpSetServerSessionProperty},
-{"HttpCloseServerSession", HttpCloseServerSession},
-{"HttpCreateUrlGroup", HttpCreateUrlGroup},
-{"HttpSetUrlGroupProperty", HttpSetUrlGroupProperty},
-{"HttpAddUrlToUrlGroup", HttpAddUrlToUrlGroup},
-{"HttpRemoveUrlFromUrlGroup", HttpRemoveUrlFromUrlGroup},
-{"HttpCloseUrlGroup", HttpCloseUrlGroup},
-{"HttpWaitForDemandStart", HttpWaitForDemandStart},
-{"HttpReceiveHttpRequest", HttpReceiveHttpRequest},
-{"HttpReceiveRequestEntityBody", HttpReceiveRequestEntityBody},
-{"HttpSendHttpResponse", HttpSendHttpResponse},
-{"HttpSendResponseEntityBody", HttpSendResponseEntityBody},
-{"HttpWaitForDisconnect", HttpWaitForDisconnect},
-{"HttpQueryServiceConfiguration", HttpQueryServiceConfiguration},
-{"HttpSetServiceConfiguration", HttpSetServiceConfiguration},
-{"HttpDeleteServiceConfiguration", HttpDeleteServiceConfiguration},
-});
+const TLibraryRegistration registration(cHttpApiLibrary,
+                                        {
+                                            {"HttpInitialize", HttpInitialize},
+                                            {"HttpTerminate", HttpTerminate},
+                                            {"HttpCreateHttpHandle", HttpCreateHttpHandle},
+                                            {"HttpCreateRequestQueue", HttpCreateRequestQueue},
+                                            {"HttpSetRequestQueueProperty", HttpSetRequestQueueProperty},
+                                            {"HttpShutdownRequestQueue", HttpShutdownRequestQueue},
+                                            {"HttpCloseRequestQueue", HttpCloseRequestQueue},
+                                            {"HttpAddUrl", HttpAddUrl},
+                                            {"HttpRemoveUrl", HttpRemoveUrl},
+                                            {"HttpCreateServerSession", HttpCreateServerSession},
+                                            {"HttpSetServerSessionProperty", HttpSetServerSessionProperty},
+                                            {"HttpCloseServerSession", HttpCloseServerSession},
+                                            {"HttpCreateUrlGroup", HttpCreateUrlGroup},
+                                            {"HttpSetUrlGroupProperty", HttpSetUrlGroupProperty},
+                                            {"HttpAddUrlToUrlGroup", HttpAddUrlToUrlGroup},
+                                            {"HttpRemoveUrlFromUrlGroup", HttpRemoveUrlFromUrlGroup},
+                                            {"HttpCloseUrlGroup", HttpCloseUrlGroup},
+                                            {"HttpWaitForDemandStart", HttpWaitForDemandStart},
+                                            {"HttpReceiveHttpRequest", HttpReceiveHttpRequest},
+                                            {"HttpReceiveRequestEntityBody", HttpReceiveRequestEntityBody},
+                                            {"HttpSendHttpResponse", HttpSendHttpResponse},
+                                            {"HttpSendResponseEntityBody", HttpSendResponseEntityBody},
+                                            {"HttpWaitForDisconnect", HttpWaitForDisconnect},
+                                            {"HttpQueryServiceConfiguration", HttpQueryServiceConfiguration},
+                                            {"HttpSetServiceConfiguration", HttpSetServiceConfiguration},
+                                            {"HttpDeleteServiceConfiguration", HttpDeleteServiceConfiguration},
+                                        });
 
 }  // namespace
 
@@ -108,10 +110,12 @@ TErrorCode HttpCreateHttpHandle(THTTP_QUEUE_HANDLE& queue) {
     return CallService(&TService::CreateQueue, "", false, queue);
 }
 
-TErrorCode HttpCreateRequestQueue(THTTPAPI_VERSION version, std::string_view name, std::uint32_t flags, THTTP_QUEUE_HANDLE& queue) {
+TErrorCode HttpCreateRequestQueue(THTTPAPI_VERSION version, std::string_view name, std::uint32_t flags,
+                                  THTTP_QUEUE_HANDLE& queue) {
     if (version != HTTPAPI_VERSION_2)
         return ERROR_INVALID_PARAMETER;
-    return CallService(&TService::CreateQueue, name, (flags & HTTP_CREATE_REQUEST_QUEUE_FLAG_OPEN_EXISTING) != 0, queue);
+    return CallService(&TService::CreateQueue, name, (flags & HTTP_CREATE_REQUEST_QUEUE_FLAG_OPEN_EXISTING) != 0,
+                       queue);
 }
 
 TErrorCode HttpSetRequestQueueProperty(THTTP_QUEUE_HANDLE queue, THTTP_SERVER_PROPERTY property, std::uint64_t value) {
@@ -138,7 +142,8 @@ TErrorCode HttpCreateServerSession(THTTPAPI_VERSION version, THTTP_SERVER_SESSIO
     return version == HTTPAPI_VERSION_2 ? CallService(&TService::CreateSession, session) : ERROR_INVALID_PARAMETER;
 }
 
-TErrorCode HttpSetServerSessionProperty(THTTP_SERVER_SESSION_ID session, THTTP_SERVER_PROPERTY property, std::uint64_t value) {
+TErrorCode HttpSetServerSessionProperty(THTTP_SERVER_SESSION_ID session, THTTP_SERVER_PROPERTY property,
+                                        std::uint64_t value) {
     return CallService(&TService::SetSessionProperty, session, property, value);
 }
 
@@ -182,12 +187,14 @@ TErrorCode HttpReceiveRequestEntityBody(THTTP_REQUEST& request, std::span<char> 
     return CallRequest(request, &TRequest::ReadBody, buffer, received);
 }
 
-TErrorCode HttpSendHttpResponse(THTTP_REQUEST& request, std::uint32_t flags, const THTTP_RESPONSE& response, std::uint64_t& bytesSent) {
+TErrorCode HttpSendHttpResponse(THTTP_REQUEST& request, std::uint32_t flags, const THTTP_RESPONSE& response,
+                                std::uint64_t& bytesSent) {
     bytesSent = 0;
     return CallRequest(request, &TRequest::SendResponse, flags, response, bytesSent);
 }
 
-TErrorCode HttpSendResponseEntityBody(THTTP_REQUEST& request, std::uint32_t flags, std::span<const THTTP_DATA_CHUNK> chunks, std::uint64_t& bytesSent) {
+TErrorCode HttpSendResponseEntityBody(THTTP_REQUEST& request, std::uint32_t flags,
+                                      std::span<const THTTP_DATA_CHUNK> chunks, std::uint64_t& bytesSent) {
     bytesSent = 0;
     return CallRequest(request, &TRequest::SendBody, flags, chunks, bytesSent);
 }
@@ -196,7 +203,8 @@ TErrorCode HttpWaitForDisconnect(THTTP_REQUEST& request, TEvent* event) {
     return CallRequest(request, &TRequest::WatchDisconnect, event);
 }
 
-TErrorCode HttpQueryServiceConfiguration(THTTP_SERVICE_CONFIG_ID list, size_t token, THTTP_SERVICE_CONFIG_RECORD& record) {
+TErrorCode HttpQueryServiceConfiguration(THTTP_SERVICE_CONFIG_ID list, size_t token,
+                                         THTTP_SERVICE_CONFIG_RECORD& record) {
     if (list > HttpServiceConfigUrlAclInfo)
         return ERROR_INVALID_PARAMETER;
     return Guarded([&] {

@@ -33,6 +33,14 @@ bool DirectoryExists(const std::string& path) {
     return S_ISDIR(ModeOf(path));
 }
 
+void ForceDirectories(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error)
+        throw EOSError("Cannot create the folder \"" + path + "\": " + error.message() + ".",
+                       ErrorCodeOfErrno(error.value()));
+}
+
 std::string ReadFile(const std::string& path) {
     return TFileStream(path, fmOpenRead).ReadToEnd();
 }
@@ -90,11 +98,7 @@ std::optional<std::string> ReadSettings(std::string_view name) {
 
 void WriteSettings(std::string_view name, std::string_view content) {
     const std::string path = SettingsPath(name);
-    std::error_code error;
-    std::filesystem::create_directories(ExtractFilePath(path), error);
-    if (error)
-        throw EOSError("Cannot create the folder of \"" + path + "\": " + error.message() + ".",
-                       ErrorCodeOfErrno(error.value()));
+    ForceDirectories(std::string(ExtractFilePath(path)));
     WriteFileAtomically(path, content);
 }
 

@@ -9,6 +9,8 @@ namespace corvane {
 /// True for a regular file, or a link to one.
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+/// Creates a folder and those above it, unless they exist. Raises EOSError.
+void ForceDirectories(const std::string& path);
 
 /// Raises EFOpenError when the file cannot be opened.
 std::string ReadFile(const std::string& path);

@@ -1,44 +1,31 @@
 #pragma once
 
-#include <sys/socket.h>
-
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/net/Address.h"
+
 namespace corvane::httpapi {
 
-/// An IPv4 or IPv6 address. Starts as 0.0.0.0.
-struct TAddress {
-    bool IsV6 = false;
-    std::array<std::uint8_t, 16> Bytes{};
-    std::uint32_t ScopeId = 0;
+inline constexpr TSockAddr cAnyV4{.Family = afInet};
+inline constexpr TSockAddr cAnyV6{.Family = afInet6};
+inline constexpr TSockAddr cLoopbackV4{.Family = afInet, .V4 = {{127, 0, 0, 1}}};
+inline constexpr TSockAddr cLoopbackV6{.Family = afInet6, .V6 = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}};
 
-    /// Takes numeric text only.
-    static std::optional<TAddress> Parse(std::string_view text);
-    std::string ToString() const;
+/// Takes numeric text only, such as "127.0.0.1", "[::1]" or "fe80::1%2". The port is 0.
+std::optional<TSockAddr> ParseAddress(std::string_view text);
+/// Without the port.
+std::string AddressText(const TSockAddr& address);
 
-    bool IsAny() const { return Bytes == decltype(Bytes){}; }
-    bool IsLoopback() const;
-    /// Whether a socket that listens here gets the connections to `other`.
-    bool Covers(const TAddress& other) const { return IsAny() ? IsV6 == other.IsV6 : *this == other; }
+constexpr TSockAddr WithPort(TSockAddr address, std::uint16_t port) {
+    address.Port = port;
+    return address;
+}
 
-    bool operator==(const TAddress&) const = default;
-};
-
-inline constexpr TAddress cAnyV4{};
-inline constexpr TAddress cAnyV6{true};
-inline constexpr TAddress cLoopbackV4{false, {127, 0, 0, 1}};
-inline constexpr TAddress cLoopbackV6{true, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
-
-struct TEndpoint {
-    TAddress Address;
-    std::uint16_t Port = 0;
-
-    static TEndpoint Of(const sockaddr_storage& native);
-    sockaddr_storage ToNative() const;
-};
+/// Whether a socket that listens on `address`, whose port is 0, gets the connections to the address of `other`.
+constexpr bool Covers(const TSockAddr& address, const TSockAddr& other) {
+    return address == TSockAddr{.Family = other.Family} || address == WithPort(other, 0);
+}
 
 }  // namespace corvane::httpapi

@@ -64,7 +64,9 @@ const TStatus* TBodyDecoder::TakeFraming(char c) {
             if (HexValue(c) >= 0)
                 return TakeSizeDigit(HexValue(c));
             [[fallthrough]];
-        case AfterSize: FState = c == ';' ? Extension : AfterSize; return Contains("; \t", {&c, 1}) ? nullptr : &cBadRequest;
+        case AfterSize:
+            FState = c == ';' ? Extension : AfterSize;
+            return Contains("; \t", {&c, 1}) ? nullptr : &cBadRequest;
         case TrailerStart: FState = TrailerName; return IsTokenChar(c) ? nullptr : &cBadRequest;
         case TrailerName:
             if (c == ':')

@@ -66,7 +66,8 @@ bool UseCertificate(SSL_CTX* context, const std::string& path, std::string_view 
 
 bool UseKey(SSL_CTX* context, const std::string& path) {
     const TBioPtr file(BIO_new_file(path.c_str(), "re"), BIO_free);
-    while (const TKeyPtr key{file ? PEM_read_bio_PrivateKey(file.get(), nullptr, NoPassword, nullptr) : nullptr, EVP_PKEY_free})
+    while (const TKeyPtr key{file ? PEM_read_bio_PrivateKey(file.get(), nullptr, NoPassword, nullptr) : nullptr,
+                             EVP_PKEY_free})
         if (X509_check_private_key(SSL_CTX_get0_certificate(context), key.get()) == 1)
             return SSL_CTX_use_PrivateKey(context, key.get()) == 1;
     return false;
@@ -74,7 +75,8 @@ bool UseKey(SSL_CTX* context, const std::string& path) {
 
 bool Configure(SSL_CTX* context) {
     SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION | SSL_OP_CIPHER_SERVER_PREFERENCE);
-    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
+    SSL_CTX_set_mode(context,
+                     SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
     // Sessions resume by ticket, which costs the server no memory.
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
     return SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1 &&
@@ -94,11 +96,11 @@ TTlsContext LoadTlsContext(const THTTP_SERVICE_CONFIG_SSL_SET& binding) {
     return loaded ? context : nullptr;
 }
 
-SSL_CTX* TTlsContexts::Find(const TEndpoint& local) {
+SSL_CTX* TTlsContexts::Find(const TSockAddr& local) {
     Refresh();
-    for (const TAddress& address : {local.Address, local.Address.IsV6 ? cAnyV6 : cAnyV4, cAnyV4}) {
+    for (const TSockAddr& address : {WithPort(local, 0), TSockAddr{.Family = local.Family}, cAnyV4}) {
         const auto entry = std::ranges::find_if(FEntries, [&](const TEntry& candidate) {
-            return candidate.Binding.Port == local.Port && TAddress::Parse(candidate.Binding.Address) == address;
+            return candidate.Binding.Port == local.Port && ParseAddress(candidate.Binding.Address) == address;
         });
         if (entry == FEntries.end())
             continue;

@@ -21,7 +21,7 @@ TTlsContext LoadTlsContext(const THTTP_SERVICE_CONFIG_SSL_SET& binding);
 class TTlsContexts {
 public:
     /// The context for a connection to that endpoint, valid until the next call; null when no certificate is bound.
-    SSL_CTX* Find(const TEndpoint& local);
+    SSL_CTX* Find(const TSockAddr& local);
 
 private:
     struct TEntry {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/common/Codings.h"
 #include "platform/httpapi/internal/Certificates.h"
 #include "platform/httpapi/internal/SecurityDescriptor.h"
 #include "platform/httpapi/internal/Syntax.h"
@@ -26,26 +27,11 @@ using TFields = std::vector<std::string>;
 /// By THTTP_SERVICE_CONFIG_ID. A file has a line for each record, with tabs between the fields.
 constexpr std::string_view cFiles[] = {"http/listen", "http/bindings", "http/reservations"};
 
-std::string ToHex(std::string_view bytes) {
-    std::string text;
-    for (const char byte : bytes)
-        text += fmt::format("{:02X}", static_cast<unsigned char>(byte));
-    return text;
-}
-
-/// Empty for a malformed text.
-std::string FromHex(std::string_view text) {
-    std::string bytes;
-    for (; text.size() >= 2 && HexValue(text[0]) >= 0 && HexValue(text[1]) >= 0; text.remove_prefix(2))
-        bytes += static_cast<char>(HexValue(text[0]) * 16 + HexValue(text[1]));
-    return text.empty() ? bytes : "";
-}
-
 // The key of a record, spelled in one way; nothing when it is malformed.
 
 std::optional<std::string> Key(const TListen& record) {
-    const auto address = TAddress::Parse(record.Address);
-    return address ? std::optional(address->ToString()) : std::nullopt;
+    const auto address = ParseAddress(record.Address);
+    return address ? std::optional(AddressText(*address)) : std::nullopt;
 }
 
 std::optional<std::string> Key(const TBinding& record) {
@@ -67,7 +53,8 @@ TFields Fields(const TListen& record) {
 }
 
 TFields Fields(const TBinding& record) {
-    return {record.Address, std::to_string(record.Port), ToHex(record.SslHash), record.SslCertStoreName, record.AppId};
+    return {record.Address, std::to_string(record.Port), CvHexEncode(record.SslHash), record.SslCertStoreName,
+            record.AppId};
 }
 
 TFields Fields(const TReservation& record) {
@@ -86,7 +73,8 @@ TRecord ParseRecord(THTTP_SERVICE_CONFIG_ID list, std::string_view line) {
     if (list == HttpServiceConfigUrlAclInfo)
         return TReservation{field(0), field(1)};
     const int port = TryStrToInt(field(1)).value_or(0);
-    return TBinding{field(0), static_cast<std::uint16_t>(port > 0 && port <= 0xFFFF ? port : 0), FromHex(field(2)), field(4), field(3)};
+    return TBinding{field(0), static_cast<std::uint16_t>(port > 0 && port <= 0xFFFF ? port : 0), CvHexDecode(field(2)),
+                    field(4), field(3)};
 }
 
 TErrorCode Validate(const TRecord& record) {
@@ -142,7 +130,8 @@ std::vector<TRecord> ReadRecords(THTTP_SERVICE_CONFIG_ID list) {
             continue;
         // Skipping a damaged line could open what it was meant to close.
         if (!KeyOf(records.emplace_back(ParseRecord(list, line))))
-            throw EOSError(Concat("Malformed line in ", SettingsPath(cFiles[list]), ": ", Quoted(line)), ERROR_INVALID_DATA);
+            throw EOSError(Concat("Malformed line in ", SettingsPath(cFiles[list]), ": ", Quoted(line)),
+                           ERROR_INVALID_DATA);
     }
     return records;
 }
@@ -156,10 +145,10 @@ TErrorCode DeleteRecord(const TRecord& record) {
     return KeyOf(record) ? Change(record, false) : ERROR_INVALID_PARAMETER;
 }
 
-std::vector<TAddress> ListenAddresses() {
-    std::vector<TAddress> addresses;
+std::vector<TSockAddr> ListenAddresses() {
+    std::vector<TSockAddr> addresses;
     for (const TRecord& record : ReadRecords(HttpServiceConfigIPListenList))
-        addresses.push_back(TAddress::Parse(std::get<TListen>(record).Address).value());
+        addresses.push_back(ParseAddress(std::get<TListen>(record).Address).value());
     return addresses;
 }
 

@@ -15,7 +15,7 @@ std::vector<THTTP_SERVICE_CONFIG_RECORD> ReadRecords(THTTP_SERVICE_CONFIG_ID lis
 TErrorCode AddRecord(const THTTP_SERVICE_CONFIG_RECORD& record);
 TErrorCode DeleteRecord(const THTTP_SERVICE_CONFIG_RECORD& record);
 
-std::vector<TAddress> ListenAddresses();
+std::vector<TSockAddr> ListenAddresses();
 
 /// False when the prefix lies in a reservation, the closest of which does not allow this process's account.
 bool MayRegister(const TUrlPrefix& prefix);

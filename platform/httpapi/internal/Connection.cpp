@@ -28,13 +28,12 @@ constexpr std::uint32_t cHangUpEvents = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
 }  // namespace
 
 TConnection::TConnection(std::shared_ptr<TEnvironment> environment, TFileDescriptor socket, SSL_CTX* tls,
-                         const TEndpoint& remote, const TEndpoint& local)
+                         const TSockAddr& remote, const TSockAddr& local)
     : FEnvironment(std::move(environment)),
-      FLocalAddress(local.Address),
-      FRemoteText(remote.Address.ToString()),
-      FLocalText(local.Address.ToString()),
+      FLocalAddress(local),
+      FRemoteText(AddressText(remote)),
+      FLocalText(AddressText(local)),
       FRemotePort(remote.Port),
-      FLocalPort(local.Port),
       FTransport(std::move(socket), tls),
       FOutput(FEnvironment->Backlog) {
     Enter(TPhase::Idle, Limits().HeaderTimeout);
@@ -150,7 +149,8 @@ bool TConnection::Read(const TPort& port) {
 void TConnection::Consume(std::string_view& input, const TPort& port) {
     if (!FRequest)
         FRequest = std::make_unique<TRequest>(
-            Limits(), THTTP_TRANSPORT_ADDRESS{FRemoteText, FLocalText, FRemotePort, FLocalPort}, FTransport.IsSecure());
+            Limits(), THTTP_TRANSPORT_ADDRESS{FRemoteText, FLocalText, FRemotePort, FLocalAddress.Port},
+            FTransport.IsSecure());
     const size_t bodyBefore = FRequest->Body.size();
     if (const TStatus* refusal = FRequest->Parse(input))
         Refuse(*refusal);
@@ -287,7 +287,8 @@ bool TConnection::Send(std::string_view head, std::span<const THTTP_DATA_CHUNK> 
         if (transfer.IsBlocked() && mayLeaveBacklog && patience == 0 && FOutput.Keep(Limits().MaxBacklogBytes))
             return true;
         const std::uint64_t now = GetTickCount64();
-        if (!transfer.IsBlocked() || now >= FDeadline || !WaitFor(transfer.Flow, patience > 0 ? now + patience : FDeadline)) {
+        if (!transfer.IsBlocked() || now >= FDeadline ||
+            !WaitFor(transfer.Flow, patience > 0 ? now + patience : FDeadline)) {
             FTransport.DiscardOnClose();
             return false;
         }

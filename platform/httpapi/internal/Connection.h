@@ -32,11 +32,11 @@ struct TEnvironment {
 /// itself and the news that arrives meanwhile, so the polling thread never waits for a worker's system call.
 class TConnection : public std::enable_shared_from_this<TConnection> {
 public:
-    TConnection(std::shared_ptr<TEnvironment> environment, TFileDescriptor socket, SSL_CTX* tls, const TEndpoint& remote,
-                const TEndpoint& local);
+    TConnection(std::shared_ptr<TEnvironment> environment, TFileDescriptor socket, SSL_CTX* tls,
+                const TSockAddr& remote, const TSockAddr& local);
 
     std::uint64_t GetId() const { return FId; }
-    const TAddress& GetLocalAddress() const { return FLocalAddress; }
+    const TSockAddr& GetLocalAddress() const { return FLocalAddress; }
 
     // For the service.
 
@@ -106,11 +106,10 @@ private:
 
     const std::shared_ptr<TEnvironment> FEnvironment;
     const std::uint64_t FId = NewId();
-    const TAddress FLocalAddress;
+    const TSockAddr FLocalAddress;
     const std::string FRemoteText;
     const std::string FLocalText;
     const std::uint16_t FRemotePort;
-    const std::uint16_t FLocalPort;
 
     TTransport FTransport;
     TOutput FOutput;

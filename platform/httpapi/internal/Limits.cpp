@@ -35,7 +35,8 @@ TLimits TLimits::Load() {
         const std::string_view name = CvTrim(entry.Before);
         if (name.empty())
             continue;
-        const auto* setting = std::ranges::find_if(cSettings, [&](auto& known) { return CvSameText(known.Name, name); });
+        const auto* setting =
+            std::ranges::find_if(cSettings, [&](auto& known) { return CvSameText(known.Name, name); });
         const auto value = TryStrToInt<std::uint64_t>(CvTrim(entry.After));
         if (setting == std::end(cSettings) || !value || *value == 0)
             throw EOSError("Not a limit of the HTTP service: " + Quoted(line), ERROR_INVALID_DATA);

@@ -5,6 +5,8 @@
 
 #include "platform/httpapi/internal/Configuration.h"
 #include "platform/httpapi/internal/Queue.h"
+#include "platform/net/Firewall.h"
+#include "platform/net/internal/NativeAddress.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ScopeGuard.h"
 
@@ -104,12 +106,13 @@ void TNetwork::Accept(const TPort& port, const TListener& listener) {
     // The listener is edge-triggered: unless it is drained, it has to be brought up again.
     TScopeGuard comeBack([&] { GetPoller().Revisit(listener.Socket.Get(), listener.Id); });
     for (int count = 0; count < cAcceptsPerTurn; ++count) {
-        sockaddr_storage remote{};
-        socklen_t size = sizeof remote;
-        TFileDescriptor socket(
-            accept4(listener.Socket.Get(), reinterpret_cast<sockaddr*>(&remote), &size, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        sockaddr_storage storage{};
+        socklen_t size = sizeof storage;
+        auto* remote = reinterpret_cast<sockaddr*>(&storage);
+        TFileDescriptor socket(accept4(listener.Socket.Get(), remote, &size, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (socket) {
-            Admit(port, std::move(socket), TEndpoint::Of(remote));
+            if (FirewallAdmits(*remote))
+                Admit(port, std::move(socket), FromNative(*remote));
         } else if (errno != ECONNABORTED) {
             if (errno != EAGAIN) {
                 FStarved = true;
@@ -120,12 +123,12 @@ void TNetwork::Accept(const TPort& port, const TListener& listener) {
     }
 }
 
-void TNetwork::Admit(const TPort& port, TFileDescriptor socket, const TEndpoint& remote) {
+void TNetwork::Admit(const TPort& port, TFileDescriptor socket, const TSockAddr& remote) {
     sockaddr_storage native{};
     socklen_t size = sizeof native;
     if (getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&native), &size) != 0)
         return;
-    const TEndpoint local = TEndpoint::Of(native);
+    const TSockAddr local = FromNative(reinterpret_cast<const sockaddr&>(native));
     SSL_CTX* tls = port.IsSecure() ? FTlsContexts.Find(local) : nullptr;
     if (port.IsSecure() && !tls)
         return;
@@ -152,7 +155,8 @@ void TNetwork::Dispatch(const TClient& client, std::unique_ptr<TRequest> request
 
 void TNetwork::Sweep() {
     const TLimits& limits = FEnvironment->Limits;
-    const std::uint64_t shortest = std::min({limits.HeaderTimeout, limits.IdleTimeout, limits.BodyTimeout, limits.ReplyTimeout});
+    const std::uint64_t shortest =
+        std::min({limits.HeaderTimeout, limits.IdleTimeout, limits.BodyTimeout, limits.ReplyTimeout});
     FNextSweep = FNow + std::clamp(shortest / 4, cShortestSweepInterval, cLongestSweepInterval);
     std::erase_if(FClients, [this](const auto& entry) { return !entry.second.Connection->CheckDeadline(FNow); });
     if (std::exchange(FStarved, false))

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/httpapi/internal/Configuration.h"
+#include "platform/net/internal/NativeAddress.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane::httpapi {
@@ -18,11 +19,12 @@ int Precedence(const TRoute& route) {
     return route.NeedsHostName ? 2 : 1;
 }
 
-bool Matches(const TRoute& route, const THTTP_REQUEST& request, const TAddress& localAddress) {
+bool Matches(const TRoute& route, const THTTP_REQUEST& request, const TSockAddr& localAddress) {
     const std::string_view host = request.CookedUrl.Host;
     return route.Prefix.CoversPath(request.CookedUrl.AbsPath) &&
            (!route.NeedsHostName || CvSameText(host.substr(0, host.rfind(':')), route.Prefix.Host)) &&
-           std::ranges::any_of(route.Addresses, [&](const TAddress& address) { return address.Covers(localAddress); });
+           std::ranges::any_of(route.Addresses,
+                               [&](const TSockAddr& address) { return Covers(address, localAddress); });
 }
 
 bool Enable(const TFileDescriptor& socket, int level, int option) {
@@ -45,7 +47,7 @@ TErrorCode ListenError(int error) {
 TRoute::TRoute(TUrlPrefix prefix, const TUrlGroup& group, THTTP_URL_CONTEXT context)
     : Prefix(std::move(prefix)), Group(&group), Context(context) {
     const std::string_view host = Prefix.Host;
-    if (const auto address = TAddress::Parse(host.starts_with('[') ? host.substr(1, host.size() - 2) : host)) {
+    if (const auto address = ParseAddress(host)) {
         Addresses = {*address};
     } else if (host == "localhost" || host.ends_with(".localhost")) {
         Addresses = {cLoopbackV4, cLoopbackV6};
@@ -68,8 +70,9 @@ TErrorCode TPort::Add(TRoute route) {
     const auto added = FRoutes.insert(place, std::move(route));
 
     TErrorCode error = UpdateListeners();
-    const auto isServed = [&](const TAddress& address) {
-        return std::ranges::any_of(FListeners, [&](const TListener& listener) { return listener.Address.Covers(address); });
+    const auto isServed = [&](const TSockAddr& address) {
+        return std::ranges::any_of(FListeners,
+                                   [&](const TListener& listener) { return Covers(listener.Address, address); });
     };
     if (error == NO_ERROR && std::ranges::none_of(added->Addresses, isServed))
         error = ERROR_INVALID_NETNAME;
@@ -81,27 +84,29 @@ TErrorCode TPort::Add(TRoute route) {
 }
 
 bool TPort::Remove(const TUrlGroup& group, const TUrlPrefix* prefix) {
-    const auto isMeant = [&](const TRoute& route) { return route.Group == &group && (!prefix || route.Prefix == *prefix); };
+    const auto isMeant = [&](const TRoute& route) {
+        return route.Group == &group && (!prefix || route.Prefix == *prefix);
+    };
     if (std::erase_if(FRoutes, isMeant) == 0)
         return false;
     UpdateListeners();
     return true;
 }
 
-const TRoute* TPort::FindRoute(const THTTP_REQUEST& request, const TAddress& localAddress) const {
+const TRoute* TPort::FindRoute(const THTTP_REQUEST& request, const TSockAddr& localAddress) const {
     for (const TRoute& route : FRoutes)
         if (Matches(route, request, localAddress))
             return &route;
     return nullptr;
 }
 
-std::vector<TAddress> TPort::NeededAddresses() const {
-    std::vector<TAddress> needed;
+std::vector<TSockAddr> TPort::NeededAddresses() const {
+    std::vector<TSockAddr> needed;
     for (const TRoute& route : FRoutes) {
-        for (const TAddress& address : route.Addresses) {
-            if (std::ranges::any_of(needed, [&](const TAddress& other) { return other.Covers(address); }))
+        for (const TSockAddr& address : route.Addresses) {
+            if (std::ranges::any_of(needed, [&](const TSockAddr& other) { return Covers(other, address); }))
                 continue;
-            std::erase_if(needed, [&](const TAddress& other) { return address.Covers(other); });
+            std::erase_if(needed, [&](const TSockAddr& other) { return Covers(address, other); });
             needed.push_back(address);
         }
     }
@@ -111,7 +116,7 @@ std::vector<TAddress> TPort::NeededAddresses() const {
 TErrorCode TPort::UpdateListeners() {
     // The kernel lets no socket for every address stand beside one for a single address, so closing comes first.
     // Shutting down frees the address at once, even while a child process that is being started shares the socket.
-    const std::vector<TAddress> needed = NeededAddresses();
+    const std::vector<TSockAddr> needed = NeededAddresses();
     std::erase_if(FListeners, [&](const TListener& listener) {
         const bool obsolete = std::ranges::count(needed, listener.Address) == 0;
         if (obsolete)
@@ -120,7 +125,7 @@ TErrorCode TPort::UpdateListeners() {
     });
 
     TErrorCode result = NO_ERROR;
-    for (const TAddress& address : needed) {
+    for (const TSockAddr& address : needed) {
         if (std::ranges::count(FListeners, address, &TListener::Address) > 0)
             continue;
         const TErrorCode error = Listen(address);
@@ -131,14 +136,13 @@ TErrorCode TPort::UpdateListeners() {
     return result;
 }
 
-TErrorCode TPort::Listen(const TAddress& address) {
-    const sockaddr_storage native = TEndpoint{address, FNumber}.ToNative();
-    TFileDescriptor listener(socket(native.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+TErrorCode TPort::Listen(const TSockAddr& address) {
+    const TNativeAddress native(WithPort(address, FNumber));
+    TFileDescriptor listener(socket(native.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     // Accepted sockets inherit TCP_NODELAY.
     if (!listener || !Enable(listener, SOL_SOCKET, SO_REUSEADDR) || !Enable(listener, IPPROTO_TCP, TCP_NODELAY) ||
-        (address.IsV6 && !Enable(listener, IPPROTO_IPV6, IPV6_V6ONLY)) ||
-        bind(listener.Get(), reinterpret_cast<const sockaddr*>(&native), sizeof native) != 0 ||
-        listen(listener.Get(), SOMAXCONN) != 0)
+        (address.Family == afInet6 && !Enable(listener, IPPROTO_IPV6, IPV6_V6ONLY)) ||
+        bind(listener.Get(), native.Get(), native.Size()) != 0 || listen(listener.Get(), SOMAXCONN) != 0)
         return ListenError(errno);
     const std::uint64_t id = NewId();
     if (!FPoller.Watch(listener.Get(), id))

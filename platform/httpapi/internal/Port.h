@@ -23,13 +23,13 @@ struct TRoute {
     const TUrlGroup* Group;
     THTTP_URL_CONTEXT Context;
     /// Where it can be reached.
-    std::vector<TAddress> Addresses;
+    std::vector<TSockAddr> Addresses;
     /// Whether the request has to name the prefix's host; otherwise reaching one of the addresses is enough.
     bool NeedsHostName = false;
 };
 
 struct TListener {
-    TAddress Address;
+    TSockAddr Address;
     TFileDescriptor Socket;
     std::uint64_t Id;
 };
@@ -37,7 +37,8 @@ struct TListener {
 /// A TCP port: the prefixes that share it, and the fewest sockets that serve them all.
 class TPort {
 public:
-    TPort(const TPoller& poller, std::uint16_t number, bool secure) : FPoller(poller), FNumber(number), FSecure(secure) {}
+    TPort(const TPoller& poller, std::uint16_t number, bool secure)
+        : FPoller(poller), FNumber(number), FSecure(secure) {}
 
     bool IsSecure() const { return FSecure; }
     bool IsEmpty() const { return FRoutes.empty(); }
@@ -49,12 +50,12 @@ public:
     bool Remove(const TUrlGroup& group, const TUrlPrefix* prefix);
 
     /// The route with the longest path; among those, "+" goes before a host, and a host before "*".
-    const TRoute* FindRoute(const THTTP_REQUEST& request, const TAddress& localAddress) const;
+    const TRoute* FindRoute(const THTTP_REQUEST& request, const TSockAddr& localAddress) const;
 
 private:
-    std::vector<TAddress> NeededAddresses() const;
+    std::vector<TSockAddr> NeededAddresses() const;
     TErrorCode UpdateListeners();
-    TErrorCode Listen(const TAddress& address);
+    TErrorCode Listen(const TSockAddr& address);
 
     const TPoller& FPoller;
     const std::uint16_t FNumber;

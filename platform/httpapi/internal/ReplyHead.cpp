@@ -10,7 +10,8 @@ namespace {
 
 std::string_view DateLine() {
     constexpr std::string_view cDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    constexpr std::string_view cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    constexpr std::string_view cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     thread_local std::time_t second = 0;
     thread_local std::string line;
     if (const std::time_t now = std::time(nullptr); now != second) {
@@ -26,7 +27,8 @@ std::string_view DateLine() {
 /// Whatever `value` holds, it stays on the one line.
 void EndLineWith(std::string& text, std::string_view value) {
     text += value;
-    std::replace_if(text.end() - std::ssize(value), text.end(), [](char c) { return IsControl(c) && c != '\t'; }, ' ');
+    std::replace_if(
+        text.end() - std::ssize(value), text.end(), [](char c) { return IsControl(c) && c != '\t'; }, ' ');
     text += "\r\n";
 }
 

@@ -121,7 +121,8 @@ TErrorCode TRequest::SendResponse(std::uint32_t flags, const THTTP_RESPONSE& res
     const bool keepAlive = KeepAlive && IsComplete() && !Disconnects(flags);
     const auto head =
         TReplyHead::Make(*this, response, IsLast(flags) ? std::optional(body.GetLength()) : std::nullopt, keepAlive);
-    if (FReplying || !head || !body.IsValid() || (head->HasBody && head->BodyLength && body.GetLength() > *head->BodyLength))
+    if (FReplying || !head || !body.IsValid() ||
+        (head->HasBody && head->BodyLength && body.GetLength() > *head->BodyLength))
         return ERROR_INVALID_PARAMETER;
     FReplying = true;
     FReplyHasBody = head->HasBody;

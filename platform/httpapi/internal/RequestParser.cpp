@@ -13,20 +13,55 @@ namespace http = boost::beast::http;
 using boost::beast::error_code;
 using TBeastText = boost::beast::string_view;
 
-constexpr std::string_view cKnownHeaders[HttpHeaderRequestMaximum] = {
-    "Cache-Control", "Connection", "Date", "Keep-Alive", "Pragma", "Trailer", "Transfer-Encoding", "Upgrade", "Via",
-    "Warning", "Allow", "Content-Length", "Content-Type", "Content-Encoding", "Content-Language", "Content-Location",
-    "Content-MD5", "Content-Range", "Expires", "Last-Modified", "Accept", "Accept-Charset", "Accept-Encoding",
-    "Accept-Language", "Authorization", "Cookie", "Expect", "From", "Host", "If-Match", "If-Modified-Since",
-    "If-None-Match", "If-Range", "If-Unmodified-Since", "Max-Forwards", "Proxy-Authorization", "Referer", "Range", "TE",
-    "Translate", "User-Agent"};
+constexpr std::string_view cKnownHeaders[HttpHeaderRequestMaximum] = {"Cache-Control",
+                                                                      "Connection",
+                                                                      "Date",
+                                                                      "Keep-Alive",
+                                                                      "Pragma",
+                                                                      "Trailer",
+                                                                      "Transfer-Encoding",
+                                                                      "Upgrade",
+                                                                      "Via",
+                                                                      "Warning",
+                                                                      "Allow",
+                                                                      "Content-Length",
+                                                                      "Content-Type",
+                                                                      "Content-Encoding",
+                                                                      "Content-Language",
+                                                                      "Content-Location",
+                                                                      "Content-MD5",
+                                                                      "Content-Range",
+                                                                      "Expires",
+                                                                      "Last-Modified",
+                                                                      "Accept",
+                                                                      "Accept-Charset",
+                                                                      "Accept-Encoding",
+                                                                      "Accept-Language",
+                                                                      "Authorization",
+                                                                      "Cookie",
+                                                                      "Expect",
+                                                                      "From",
+                                                                      "Host",
+                                                                      "If-Match",
+                                                                      "If-Modified-Since",
+                                                                      "If-None-Match",
+                                                                      "If-Range",
+                                                                      "If-Unmodified-Since",
+                                                                      "Max-Forwards",
+                                                                      "Proxy-Authorization",
+                                                                      "Referer",
+                                                                      "Range",
+                                                                      "TE",
+                                                                      "Translate",
+                                                                      "User-Agent"};
 
 constexpr std::pair<std::string_view, THTTP_VERB> cVerbs[] = {
-    {"GET", HttpVerbGET}, {"POST", HttpVerbPOST}, {"HEAD", HttpVerbHEAD}, {"PUT", HttpVerbPUT},
-    {"DELETE", HttpVerbDELETE}, {"OPTIONS", HttpVerbOPTIONS}, {"PATCH", HttpVerbPROPPATCH}, {"TRACE", HttpVerbTRACE},
-    {"CONNECT", HttpVerbCONNECT}, {"TRACK", HttpVerbTRACK}, {"MOVE", HttpVerbMOVE}, {"COPY", HttpVerbCOPY},
-    {"PROPFIND", HttpVerbPROPFIND}, {"PROPPATCH", HttpVerbPROPPATCH}, {"MKCOL", HttpVerbMKCOL}, {"LOCK", HttpVerbLOCK},
-    {"UNLOCK", HttpVerbUNLOCK}, {"SEARCH", HttpVerbSEARCH}};
+    {"GET", HttpVerbGET},           {"POST", HttpVerbPOST},           {"HEAD", HttpVerbHEAD},
+    {"PUT", HttpVerbPUT},           {"DELETE", HttpVerbDELETE},       {"OPTIONS", HttpVerbOPTIONS},
+    {"PATCH", HttpVerbPROPPATCH},   {"TRACE", HttpVerbTRACE},         {"CONNECT", HttpVerbCONNECT},
+    {"TRACK", HttpVerbTRACK},       {"MOVE", HttpVerbMOVE},           {"COPY", HttpVerbCOPY},
+    {"PROPFIND", HttpVerbPROPFIND}, {"PROPPATCH", HttpVerbPROPPATCH}, {"MKCOL", HttpVerbMKCOL},
+    {"LOCK", HttpVerbLOCK},         {"UNLOCK", HttpVerbUNLOCK},       {"SEARCH", HttpVerbSEARCH}};
 
 THTTP_VERB VerbOf(std::string_view method) {
     for (const auto& [name, verb] : cVerbs)

@@ -102,7 +102,8 @@ TErrorCode TService::CreateSession(THTTP_SERVER_SESSION_ID& id) {
     return NO_ERROR;
 }
 
-TErrorCode TService::SetSessionProperty(THTTP_SERVER_SESSION_ID id, THTTP_SERVER_PROPERTY property, std::uint64_t value) {
+TErrorCode TService::SetSessionProperty(THTTP_SERVER_SESSION_ID id, THTTP_SERVER_PROPERTY property,
+                                        std::uint64_t value) {
     const std::scoped_lock lock(FMutex);
     const auto session = FSessions.find(id);
     return session == FSessions.end() ? ERROR_INVALID_HANDLE : SetState(session->second.Active, property, value);

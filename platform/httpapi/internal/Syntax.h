@@ -14,7 +14,8 @@ constexpr bool IsControl(char c) {
 }
 
 constexpr bool IsTokenChar(char c) {
-    return IsLetter(c) || IsDigit(c) || c == '-' || std::string_view("!#$%&'*+.^_`|~").find(c) != std::string_view::npos;
+    return IsLetter(c) || IsDigit(c) || c == '-' ||
+           std::string_view("!#$%&'*+.^_`|~").find(c) != std::string_view::npos;
 }
 
 /// -1 for anything but a hexadecimal digit.

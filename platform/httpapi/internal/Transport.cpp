@@ -117,7 +117,8 @@ TTransfer TTransport::WriteFile(int file, std::uint64_t offset, std::uint64_t le
     if (!FTls)
         return SendFileQuietly(GetSocket(), file, static_cast<off_t>(offset), std::min(length, cLargestFileWrite));
     char record[cTlsRecordSize];
-    const ssize_t size = pread(file, record, std::min<std::uint64_t>(length, sizeof record), static_cast<off_t>(offset));
+    const ssize_t size =
+        pread(file, record, std::min<std::uint64_t>(length, sizeof record), static_cast<off_t>(offset));
     return size > 0 ? WriteRecord({record, static_cast<size_t>(size)}) : TTransfer{TFlow::Failed};
 }
 

@@ -11,10 +11,8 @@ namespace {
 constexpr size_t cMaxHostLength = 255;
 
 bool IsHost(std::string_view host) {
-    if (host.starts_with('[') && host.ends_with(']')) {
-        const auto address = TAddress::Parse(host.substr(1, host.size() - 2));
-        return address && address->IsV6;
-    }
+    if (host.starts_with('['))
+        return host.ends_with(']') && ParseAddress(host);
     return !host.empty() && host.size() <= cMaxHostLength && std::ranges::all_of(host, [](char c) {
         return IsLetter(c) || IsDigit(c) || c == '.' || c == '-' || c == '_' || c == '~';
     });
@@ -112,7 +110,8 @@ std::optional<TUrlPrefix> TUrlPrefix::Parse(std::string_view text) {
     const auto url = SplitUrl(text);
     if (!url || url->PathAndQuery.find_first_of("?#") != std::string_view::npos)
         return std::nullopt;
-    TUrlPrefix prefix{url->Secure, LowerCase(url->Authority.Host), url->Authority.Port.value_or(url->Secure ? 443 : 80)};
+    TUrlPrefix prefix{url->Secure, LowerCase(url->Authority.Host),
+                      url->Authority.Port.value_or(url->Secure ? 443 : 80)};
     if (prefix.Port == 0 || !(prefix.HasWildcardHost() || IsHost(prefix.Host)) ||
         !AppendCookedPath(prefix.Path, url->PathAndQuery))
         return std::nullopt;
