@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Immortal.h"
 #include "platform/rtl/Messages.h"
 #include "platform/rtl/Thread.h"
 
@@ -27,8 +28,12 @@ void TApplication::Initialize() {
             Terminate();
         });
         struct sigaction action {};
-        action.sa_handler = [](int) { sem_post(&stopRequested); };
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        action.sa_handler = [](int) {
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            sem_post(&stopRequested);
+        };
+        action.sa_flags = SA_RESTART;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
     });
@@ -49,8 +54,8 @@ void TApplication::HandleException(const std::exception& error) const {
 }
 
 TApplication& Application() {
-    static auto& application = *new TApplication;  // never destroyed: threads may report to it until the very end
-    return application;
+    static TImmortal<TApplication> application;
+    return *application;
 }
 
 }  // namespace corvane

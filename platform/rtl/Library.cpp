@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Immortal.h"
 #include "platform/rtl/Sync.h"
 #include "platform/rtl/Text.h"
 
@@ -20,8 +21,8 @@ namespace {
 using TImages = std::vector<const TLibraryImage*>;
 
 TCvThreadSafeObject<TImages>& Images() {
-    static TCvThreadSafeObject<TImages> images;
-    return images;
+    static TImmortal<TCvThreadSafeObject<TImages>> images;
+    return *images;
 }
 
 const TLibraryImage* Newest(const TImages& images, std::string_view name) {

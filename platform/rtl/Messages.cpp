@@ -10,6 +10,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Thread.h"
+#include "platform/rtl/internal/PerThread.h"
 
 namespace corvane {
 namespace {
@@ -125,24 +126,20 @@ struct TDesktop {
     std::mutex Mutex;
     std::map<HWND, std::shared_ptr<TWindow>> Windows;
     std::uint64_t LastHandle = 0;
-    const std::shared_ptr<TQueue> MainQueue = std::make_shared<TQueue>();
 };
 
 TDesktop& Desktop() {
-    static auto& desktop = *new TDesktop;  // never destroyed: static objects may own windows
-    return desktop;
+    static TImmortal<TDesktop> desktop;
+    return *desktop;
 }
 
+struct TThreadQueue {
+    const std::shared_ptr<TQueue> Queue = std::make_shared<TQueue>();
+    ~TThreadQueue() { Queue->Close(); }
+};
+
 const std::shared_ptr<TQueue>& OwnQueue() {
-    struct TThreadQueue {
-        const std::shared_ptr<TQueue> Queue = std::make_shared<TQueue>();
-        ~TThreadQueue() { Queue->Close(); }
-    };
-    thread_local const bool isMain = IsMainThread();
-    if (isMain)
-        return Desktop().MainQueue;
-    thread_local const TThreadQueue own;
-    return own.Queue;
+    return OfThisThread<TThreadQueue>().Queue;
 }
 
 std::shared_ptr<TWindow> FindWindow(HWND handle) {
@@ -160,7 +157,9 @@ void Send(TQueue& queue, HWND window, std::function<void()> run, TEvent* cancel)
     if (!queue.Push({window, std::move(run), done}))
         return;
     TEvent* const events[] = {done.get(), cancel};
-    if (cancel && MsgWaitForMultipleObjects(events, INFINITE, mfSent) != WAIT_OBJECT_0)
+    // A window that ended just now has emptied the queue before the push, and its thread may be waiting for this one.
+    const bool orphaned = window != HWND::None && !FindWindow(window);
+    if (orphaned || (cancel && MsgWaitForMultipleObjects(events, INFINITE, mfSent) != WAIT_OBJECT_0))
         queue.DropIf([&](const TDelivery& delivery) { return delivery.Done == done; });
     MsgWaitFor(*done, INFINITE, mfSent);
 }
@@ -216,10 +215,8 @@ std::intptr_t SendMessage(HWND handle, TMessage message, TEvent* cancel) {
     if (!window)
         return 0;
     message.Result = 0;
-    // The window may end between the look-up and the push, after its destructor has emptied the queue. The message
-    // then waits for its turn like any other, and finds the window no longer alive.
-    Send(
-        *window->Queue, handle, [&] { window->Handle(message); }, cancel);
+    const auto run = [&] { window->Handle(message); };
+    Send(*window->Queue, handle, run, cancel);
     return message.Result;
 }
 
@@ -238,7 +235,7 @@ bool Synchronize(const std::function<void()>& procedure, TEvent* cancel) {
             failure = std::current_exception();
         }
     };
-    Send(*Desktop().MainQueue, HWND::None, run, cancel);
+    Send(*OfMainThread<TThreadQueue>().Queue, HWND::None, run, cancel);
     if (failure)
         std::rethrow_exception(failure);
     return began;

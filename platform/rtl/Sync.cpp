@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/internal/PerThread.h"
 
 namespace corvane {
 namespace {
@@ -61,10 +62,11 @@ constexpr std::uint32_t cContended = 2;
 // The outcome of a wait that has none yet.
 constexpr std::uint32_t cUndecided = WAIT_FAILED;
 
-/// The read locks that this thread holds, once for each time it entered them.
-thread_local std::vector<const TMultiReadExclusiveWriteSynchronizer*> readLocks;
+/// The read locks that a thread holds, once for each time it entered them.
+struct TReadLocks : std::vector<const TMultiReadExclusiveWriteSynchronizer*> {};
 
 bool IsReading(const TMultiReadExclusiveWriteSynchronizer* lock) {
+    const auto& readLocks = OfThisThread<TReadLocks>();
     return std::ranges::find(readLocks, lock) != readLocks.end();
 }
 
@@ -196,7 +198,7 @@ void TMultiReadExclusiveWriteSynchronizer::WakeWaiters() {
 
 void TMultiReadExclusiveWriteSynchronizer::BeginRead() {
     const bool again = IsReading(this);
-    readLocks.push_back(this);
+    OfThisThread<TReadLocks>().push_back(this);
     if (again)
         return;
     std::unique_lock lock(FMutex);
@@ -205,6 +207,7 @@ void TMultiReadExclusiveWriteSynchronizer::BeginRead() {
 }
 
 void TMultiReadExclusiveWriteSynchronizer::EndRead() {
+    auto& readLocks = OfThisThread<TReadLocks>();
     readLocks.erase(std::ranges::find(readLocks, this));
     if (IsReading(this))
         return;

@@ -9,12 +9,16 @@
 
 #include "platform/rtl/Application.h"
 #include "platform/rtl/SystemError.h"
+#include "platform/rtl/internal/PerThread.h"
 
 namespace corvane {
 namespace {
 
 thread_local const TThread* currentThread = nullptr;
-thread_local std::string threadName;
+
+struct TThreadName {
+    std::string Text;
+};
 
 pthread_t StartThread(std::function<void()> body, size_t stackSize) {
     pthread_attr_t attributes;
@@ -102,10 +106,11 @@ bool IsMainThread() {
 }
 
 void CvSetThreadName(std::string_view name) {
-    threadName = name;
+    OfThisThread<TThreadName>().Text = name;
 }
 
 const std::string& CvGetThreadName() {
+    std::string& threadName = OfThisThread<TThreadName>().Text;
     if (threadName.empty())
         threadName = std::to_string(GetCurrentThreadId());
     return threadName;
