@@ -10,6 +10,7 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Immortal.h"
+#include "platform/rtl/Reflection.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Thread.h"
 
@@ -48,7 +49,7 @@ std::optional<TCvLogLevel> CvLogLevelByName(std::string_view name) {
 std::string CvDataRecToString(const TCvDataRec& data) {
     if (data.Error)
         return Concat(ClassNameOf(*data.Error), ": ", data.Error->what());
-    return {};
+    return data.Value ? data.Value->ToString() : std::string();
 }
 
 std::optional<std::string> TCvIniLogConfigurator::GetSetting(std::string_view name, std::string_view key) const {
@@ -280,8 +281,10 @@ void TCvLogger::ReleaseAtExit(const ICvLogAppender& appender) {
 }
 
 void TCvLogger::Log(TCvLogLevel level, std::string_view message, std::string_view text) {
-    if (IsEnabled(level))
-        Write(level, Concat(message, " | ", text), {}, liNone);
+    if (!IsEnabled(level))
+        return;
+    const TValue value(text);
+    Write(level, message, {.Value = &value}, liNone);
 }
 
 void TCvLogger::Write(TCvLogLevel level, std::string_view message, TCvDataRec data, TCvLogIndent indent) noexcept {

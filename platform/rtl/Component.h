@@ -65,9 +65,10 @@ public:
     /// Marks a component that is being edited and must not start working. New components take this from their owner.
     void SetDesigning(bool designing);
 
-    /// Bracket the reading of stored properties. `EndLoading` calls `Loaded`.
+    /// Bracket the reading of stored properties. `EndLoading` calls `Loaded`; `AbortLoading` does not.
     void BeginLoading() { FState.Include(csLoading); }
     void EndLoading();
+    void AbortLoading() { FState.Exclude(csLoading); }
 
     /// For the application's own use.
     std::int64_t Tag = 0;

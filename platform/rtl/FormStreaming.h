@@ -6,6 +6,7 @@
 //     Bindings.Strings = (
 //       'http://localhost:8080/app/')
 //     Credentials.UserName = 'ann'
+//     Peer = Child
 //     object Child: TDataModule
 //     end
 //   end
@@ -24,9 +25,12 @@ public:
     using Exception::Exception;
 };
 
-/// Leaves out the properties that have their declared default, are not stored, or could not be read back.
+/// Leaves out the properties that have their declared default, are not stored, or could not be read back, and
+/// the owned components that have no name. A property that refers to another component is stored as that one's name.
 std::string WriteComponentText(const TComponent& component);
 /// Sets the properties that the text names. An owned component that it names is created by class name unless it exists.
+/// `Loaded` is called once all are read, the root's last. Malformed text changes nothing; after any other EReadError the
+/// new components are gone again, but properties that were set stay so.
 void ReadComponentText(std::string_view text, TComponent& component);
 
 /// The same, for a class that may not have been described yet.
