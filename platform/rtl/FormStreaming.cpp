@@ -24,7 +24,8 @@ bool IsArray(const TCvTypeInfo& type) {
 
 /// A record or an object: something that is stored member by member.
 bool HasMembers(const TCvTypeInfo& type) {
-    return (type.GetDataKind() == dkRecord && !type.IsNullable()) || (type.GetDataKind() == dkClass && !type.IsStream());
+    return (type.GetDataKind() == dkRecord && !type.IsNullable()) ||
+           (type.GetDataKind() == dkClass && !type.IsStream());
 }
 
 /// Whether one literal can stand for a value of the type.
@@ -113,7 +114,8 @@ public:
     }
 
 private:
-    void AddMembers(std::vector<TAssignment>& list, std::string_view prefix, const TValue& instance, size_t depth) const {
+    void AddMembers(std::vector<TAssignment>& list, std::string_view prefix, const TValue& instance,
+                    size_t depth) const {
         if (depth > form::cMaxDepth)
             throw EInvalidArgument("The component is nested too deeply to be stored, or contains itself!");
         const TCvTypeInfo& type = ActualType(instance);
@@ -260,7 +262,8 @@ private:
     }
 
     TValue ValueOf(const TCvTypeInfo& type, const TLiteral& literal) const {
-        if (literal.Kind == Word && CvSameText(literal.Text, cNil) && (type.IsNullable() || type.GetDataKind() == dkClass))
+        if (literal.Kind == Word && CvSameText(literal.Text, cNil) &&
+            (type.IsNullable() || type.GetDataKind() == dkClass))
             return TValue::Empty(type);
         if (type.IsNullable())
             return ValueOf(*type.GetElementType(), literal).Cast(type);
@@ -273,8 +276,10 @@ private:
             Apply(literal.Assignments, item);
             return item;
         }
-        if (type.GetIsSimpleType() && (literal.Kind == Text || (literal.Kind == Word && type.GetMainTypeKind() != mtkString)))
-            return type.GetDataKind() == dkVariant ? TValue(VariantOf(literal)) : TValue::FromString(type, literal.Text);
+        if (type.GetIsSimpleType() &&
+            (literal.Kind == Text || (literal.Kind == Word && type.GetMainTypeKind() != mtkString)))
+            return type.GetDataKind() == dkVariant ? TValue(VariantOf(literal))
+                                                   : TValue::FromString(type, literal.Text);
         throw EConvertError("A value of the type " + type.GetName() + " is expected!");
     }
 

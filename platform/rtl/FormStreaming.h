@@ -29,8 +29,8 @@ public:
 /// the owned components that have no name. A property that refers to another component is stored as that one's name.
 std::string WriteComponentText(const TComponent& component);
 /// Sets the properties that the text names. An owned component that it names is created by class name unless it exists.
-/// `Loaded` is called once all are read, the root's last. Malformed text changes nothing; after any other EReadError the
-/// new components are gone again, but properties that were set stay so.
+/// `Loaded` is called once all are read, the root's last. Malformed text changes nothing; after any other EReadError
+/// the new components are gone again, but properties that were set stay so.
 void ReadComponentText(std::string_view text, TComponent& component);
 
 /// The same, for a class that may not have been described yet.

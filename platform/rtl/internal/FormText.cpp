@@ -137,7 +137,8 @@ private:
     }
 
     void SkipSpace() {
-        const std::string_view space = TakeWhile([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        const std::string_view space =
+            TakeWhile([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
         FLine += static_cast<size_t>(std::ranges::count(space, '\n'));
     }
 
@@ -217,7 +218,8 @@ private:
             Output += "''";
         while (!text.empty()) {
             const std::string_view plain(text.begin(), std::ranges::find_if(text, IsControl));
-            Output += plain.empty() ? fmt::format("#{}", +text.front()) : Concat("'", ReplaceAll(plain, "'", "''"), "'");
+            Output +=
+                plain.empty() ? fmt::format("#{}", +text.front()) : Concat("'", ReplaceAll(plain, "'", "''"), "'");
             text.remove_prefix(std::max<size_t>(plain.size(), 1));
         }
     }

@@ -39,7 +39,8 @@ TEST(Streams, MemoryAndFilesBehaveAlike) {
 TEST(Streams, OnlyRegularFilesOpen) {
     const TTempDir folder;
     ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
-    for (const std::string& path : {folder.Path(), folder.Path("fifo"), folder.Path("none"), folder.Write("a", "") + '\0'})
+    for (const std::string& path :
+         {folder.Path(), folder.Path("fifo"), folder.Path("none"), folder.Write("a", "") + '\0'})
         EXPECT_THROW(ReadFile(path), EFOpenError) << path;
 }
 

@@ -109,7 +109,8 @@ TEST(FormStreaming, ReadsAndWritesTheSameText) {
     ReadComponentText(cForm, job);
     EXPECT_EQ(job.Login.UserName, "'é'\r\nx");
     EXPECT_EQ(job.Pauses.at(0).End, 2);
-    EXPECT_THAT(job.Extras, testing::ElementsAre("1", 1, 1.0, true, Variant::Null(), EncodeDateTime({2024, 5, 17, 9, 30})));
+    EXPECT_THAT(job.Extras,
+                testing::ElementsAre("1", 1, 1.0, true, Variant::Null(), EncodeDateTime({2024, 5, 17, 9, 30})));
     ASSERT_NE(job.Peer, nullptr);
     EXPECT_EQ(job.Peer->Peer, &job);
     EXPECT_EQ(job.PeerPortWhenLoaded, 81);

@@ -32,7 +32,8 @@ TEST(Text, OnlyWellFormedUTF8IsACharacter) {
         std::string_view rest = text;
         EXPECT_TRUE(TakeUTF8(rest) == character && rest.empty()) << text;
     }
-    for (const std::string_view bad : {"\x80", "\xC0\xAF", "\xE2\x82", "\xE2(\xAC", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    for (const std::string_view bad :
+         {"\x80", "\xC0\xAF", "\xE2\x82", "\xE2(\xAC", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
         std::string_view rest = bad;
         EXPECT_FALSE(TakeUTF8(rest));
         EXPECT_EQ(rest.size(), bad.size() - 1);
@@ -72,8 +73,8 @@ TEST(Variant, ConvertsWhereNothingIsLost) {
 }
 
 TEST(DateTime, RoundTripsThroughText) {
-    for (const char* text : {"0001-01-01T00:00:00", "1899-12-29T06:00:00.001", "2024-02-29T23:59:59.999",
-                             "9999-12-31T23:59:59.999"})
+    for (const char* text :
+         {"0001-01-01T00:00:00", "1899-12-29T06:00:00.001", "2024-02-29T23:59:59.999", "9999-12-31T23:59:59.999"})
         EXPECT_EQ(DateTimeToISO8601(TryISO8601ToDateTime(text).value()), text);
     for (const char* text : {"", "2023-02-29", "2024-1-1", "2024-01-01T", "2024-01-01T24:00", "2024-01-01T10:00:00.",
                              "2024-01-01T10:00+1", "2024-01-01T10:00Zx"})
