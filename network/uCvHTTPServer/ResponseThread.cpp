@@ -1,0 +1,190 @@
+#include "network/uCvHTTPServer/ResponseThread.h"
+
+#include <algorithm>
+
+#include "network/uCvHTTPServer/Server.h"
+#include "network/uCvHTTPServer/internal/WorkerPool.h"
+#include "platform/common/Codings.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Text.h"
+
+namespace corvane {
+
+namespace {
+
+thread_local PCvHTTPServerRequest currentRequest = nullptr;
+thread_local TCvHTTPServerResponse* currentResponse = nullptr;
+
+struct TCvHttpLanguage {
+    PCvLanguageIdent LanguageIdent;
+    double Weight;
+};
+
+/// Reads "de-CH;q=0.8".
+std::optional<TCvHttpLanguage> ParseLanguage(std::string_view entry) {
+    const TCut tag = Cut(entry, ";");
+    const TCut language = Cut(tag.Before, "-");
+    const PCvLanguageIdent ident = CvGetLanguage(language.Before, language.After);
+    const std::optional<double> weight = tag.Found ? TryStrToFloat(CvTrim(Cut(tag.After, "=").After)) : 1;
+    if (!ident || !weight || !(*weight >= 0))
+        return std::nullopt;
+    return TCvHttpLanguage{ident, *weight};
+}
+
+/// Reads `length` bytes or, without a length, to the end. The memory follows what arrives, not what was announced.
+std::string ReceiveBody(THTTP_REQUEST& request, std::optional<size_t> length) {
+    const size_t limit = length.value_or(SIZE_MAX);
+    const size_t step = static_cast<size_t>(std::max(RequestBufferSize, 1)) * 16;
+    std::string bytes;
+    size_t total = 0;
+    while (total < limit) {
+        if (total == bytes.size())
+            bytes.resize(std::min(limit, total + std::max(total, step)));
+        size_t received = 0;
+        const TErrorCode result =
+            HttpApi().HttpReceiveRequestEntityBody(request, std::span(bytes).subspan(total), received);
+        total += received;
+        if (result == NO_ERROR || total == limit)
+            continue;
+        if (result == ERROR_CONNECTION_INVALID)
+            throw ECvHTTPConnection(SysErrorMessage(result), static_cast<int>(result));
+        if (length && (result == ERROR_HANDLE_EOF || received == 0))
+            throw EAbort("Failed to retrieve the complete content!");
+        if (result == ERROR_HANDLE_EOF)
+            break;
+        CheckResult(result);
+    }
+    bytes.resize(total);
+    return bytes;
+}
+
+}  // namespace
+
+PCvHTTPServerRequest HTTPRequest() {
+    return currentRequest;
+}
+
+TCvHTTPServerResponse* HTTPResponse() {
+    return currentResponse;
+}
+
+void InitThreadVars() {
+    currentRequest = nullptr;
+    currentResponse = nullptr;
+}
+
+void TCvHTTPServerResponseThread::SetThreadVars(PCvHTTPServerRequest request, TCvHTTPServerResponse* response) {
+    currentRequest = request;
+    currentResponse = response;
+}
+
+TCvHTTPServerResponseThread::TCvHTTPServerResponseThread(TCvCustomHTTPServer& server, TWorkerPool& pool)
+    : FServer(server), FPool(pool) {
+    Start();
+}
+
+TCvHTTPServerResponseThread::~TCvHTTPServerResponseThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TCvHTTPServerResponseThread::Terminate() {
+    TThread::Terminate();
+    FTerminateEvent.SetEvent();
+    FIdleEvent.SetEvent();
+}
+
+void TCvHTTPServerResponseThread::Execute() {
+    // Waiting is what resets the event, so neither a hand-off nor the termination can be missed.
+    while (FIdleEvent.WaitFor() == wrSignaled && !GetTerminated()) {
+        if (FWakeNext)
+            FWakeNext->FIdleEvent.SetEvent();
+        Serve();
+        FPool.AddIdle(*this);
+    }
+}
+
+void TCvHTTPServerResponseThread::Serve() {
+    FBusy.store(true, std::memory_order_relaxed);
+    try {
+        FServer.DoOnResponseRaw(*this);
+    } catch (...) {
+        // Nobody is left to tell: dropping the request closes the connection that still waits for a reply.
+    }
+    FBusy.store(false, std::memory_order_relaxed);
+    InitThreadVars();
+    FBody.reset();
+    FRequest.reset();
+}
+
+std::string_view TCvHTTPServerResponseThread::GetHeaderValue(THTTP_HEADER_ID header) const {
+    return header < HttpHeaderRequestMaximum ? FRequest->Headers.KnownHeaders[header] : std::string_view();
+}
+
+std::string_view TCvHTTPServerResponseThread::GetHeaderValue(std::string_view header) const {
+    for (const auto& [name, value] : FRequest->Headers.UnknownHeaders)
+        if (CvSameText(name, header))
+            return CvStripLiterals(value);
+    return {};
+}
+
+THTTP_HEADER TCvHTTPServerResponseThread::GetUnknownHeaderValue(size_t index) const {
+    const std::vector<THTTP_HEADER>& headers = FRequest->Headers.UnknownHeaders;
+    if (index >= headers.size())
+        return {};
+    return {headers[index].Name, CvStripLiterals(headers[index].Value)};
+}
+
+TCvHTTPAcceptedLanguages TCvHTTPServerResponseThread::GetAcceptedLanguages() const {
+    std::vector<TCvHttpLanguage> languages;
+    for (const std::string_view entry : CvTokenize(GetHeaderValue(HttpHeaderAcceptLanguage), ','))
+        if (const auto language = ParseLanguage(entry))
+            languages.push_back(*language);
+    if (languages.empty())
+        return {LANGID_ENGLISH_US};
+
+    std::ranges::stable_sort(languages, std::greater(), &TCvHttpLanguage::Weight);
+    TCvHTTPAcceptedLanguages idents(languages.size());
+    std::ranges::transform(languages, idents.begin(), &TCvHttpLanguage::LanguageIdent);
+    return idents;
+}
+
+std::shared_ptr<ICvBodyContent> TCvHTTPServerResponseThread::GetBody() {
+    if (!FBody) {
+        const size_t length = TryStrToInt<size_t>(GetHeaderValue(HttpHeaderContentLength)).value_or(0);
+        if (length == 0 && !CvSameText(GetHeaderValue(HttpHeaderTransferEncoding), "chunked"))
+            return nullptr;
+        FBody = std::make_shared<TCvBodyContent>(
+            ReceiveBody(*FRequest, length > 0 ? std::optional(length) : std::nullopt),
+            GetHeaderValue(HttpHeaderContentType));
+    }
+    return FBody->IsEmpty() ? nullptr : FBody;
+}
+
+std::uint32_t TCvHTTPServerResponseThread::WaitForEvents(TMilliSeconds timeOut, std::span<TEvent* const> events) {
+    TEvent disconnected;
+    std::vector<TEvent*> all(events.begin(), events.end());
+    all.insert(all.end(), {&FTerminateEvent, &disconnected});
+
+    if (HttpApi().HttpWaitForDisconnect(*FRequest, &disconnected) != ERROR_IO_PENDING)
+        return GetTerminated() ? static_cast<std::uint32_t>(events.size()) : WAIT_FAILED;
+    const TScopeGuard cancel([this] { HttpApi().HttpWaitForDisconnect(*FRequest, nullptr); });
+    return WaitForMultipleObjects(all, timeOut);
+}
+
+TErrorCode TCvHTTPServerResponseThread::SendHttpResponse(std::uint32_t flags, const THTTP_RESPONSE& response,
+                                                         std::uint64_t& bytesSent) {
+    FBusy.store((flags & HTTP_SEND_RESPONSE_FLAG_MORE_DATA) != 0, std::memory_order_relaxed);
+    bytesSent = 0;
+    return HttpApi().HttpSendHttpResponse(*FRequest, flags, response, bytesSent);
+}
+
+TErrorCode TCvHTTPServerResponseThread::SendHttpResponseEntityBody(std::uint32_t flags,
+                                                                   std::span<const THTTP_DATA_CHUNK> chunks,
+                                                                   std::uint64_t& bytesSent) {
+    FBusy.store((flags & HTTP_SEND_RESPONSE_FLAG_MORE_DATA) != 0, std::memory_order_relaxed);
+    bytesSent = 0;
+    return HttpApi().HttpSendResponseEntityBody(*FRequest, flags, chunks, bytesSent);
+}
+
+}  // namespace corvane

@@ -1,0 +1,84 @@
+#include "network/uCvHTTPServer/Server.h"
+
+#include "network/uCvHTTPServer/internal/AuthMonitor.h"
+#include "network/uCvHTTPServer/internal/ListenThread.h"
+#include "network/uCvHTTPServer/internal/NonceStore.h"
+#include "platform/common/Logging.h"
+#include "platform/common/System.h"
+#include "platform/rtl/Reflection.h"
+#include "platform/rtl/ScopeGuard.h"
+
+namespace corvane {
+
+TCvCustomHTTPServer::TCvCustomHTTPServer(TComponent* owner)
+    : TComponent(owner),
+      FWindowsVersion(CvGetWindowsVersion()),
+      FLogger(&TCvLogger::Root()),
+      FAuthMonitor(std::make_unique<TCvAuthMonitor>()),
+      FNonces(std::make_unique<TNonceStore>()) {}
+
+TCvCustomHTTPServer::~TCvCustomHTTPServer() {
+    Deactivate();
+}
+
+void TCvCustomHTTPServer::SetName(std::string_view name) {
+    TComponent::SetName(name);
+    FLogger = &TCvLogger::GetLogger(name);
+}
+
+void TCvCustomHTTPServer::SetOnResponse(TCvHTTPServerOnResponse handler) {
+    FOnResponse = std::move(handler);
+    if (FOnResponse)
+        FOnResponseRaw = nullptr;
+}
+
+void TCvCustomHTTPServer::SetOnResponseRaw(TCvHTTPServerOnResponseRaw handler) {
+    FOnResponseRaw = std::move(handler);
+    if (FOnResponseRaw)
+        FOnResponse = nullptr;
+}
+
+void TCvCustomHTTPServer::SetActive(bool active) {
+    if (active == GetActive())
+        return;
+    if (active)
+        return Activate();
+    CvAssert(!FListenThread->IsWorkerThread(), "A server cannot be deactivated by one of its own handlers!");
+    Deactivate();
+}
+
+void TCvCustomHTTPServer::Activate() {
+    if (FBindings.IsEmpty())
+        throw Exception("No bindings defined!");
+    if (GetServerVersion() == HTTPServerV2 && IsWow64())
+        throw Exception(R"(In order to use the "HTTPServerV2" version on a 64 bit system you must compile your )"
+                        "application as a 64 bit application!");
+
+    FListenThread = std::make_unique<TCvHTTPServerListenThread>(*this, FAcceptRequests);
+    TScopeGuard undo([this] { Deactivate(); });
+    FSSLModes = FListenThread->GetSSLModes();
+    FAcceptRequests = true;
+    FActive = true;
+    BeforeListening();
+    FListenThread->Start();
+    undo.Dismiss();
+}
+
+void TCvCustomHTTPServer::Deactivate() {
+    FActive = false;
+    FListenThread.reset();
+}
+
+void TCvCustomHTTPServer::Describe(TCvTypeBuilder<TCvCustomHTTPServer, TComponent>& type) {
+    type.Name("TCvCustomHTTPServer");
+}
+
+TCvHTTPServer::~TCvHTTPServer() {
+    TCvCustomHTTPServer::SetActive(false);
+}
+
+void TCvHTTPServer::Describe(TCvTypeBuilder<TCvHTTPServer, TCvCustomHTTPServer>& type) {
+    type.Name("TCvHTTPServer");
+}
+
+}  // namespace corvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <exception>
+#include <string_view>
+
+#include "network/uCvHTTPServer/Response.h"
+
+namespace corvane {
+
+/// Each makes the reply an HTML page with just a heading. The headers that were added to it stay.
+void SetErrorPage(TCvHTTPServerResponse& response, int status, std::string_view heading);
+/// "ERROR 404: message"
+void SetStatusPage(TCvHTTPServerResponse& response, int status, std::string_view message);
+/// Status 500, and "EClassName: message".
+void SetExceptionPage(TCvHTTPServerResponse& response, const std::exception& error);
+
+}  // namespace corvane

@@ -1,0 +1,95 @@
+#include "network/uCvHTTPServer/internal/WorkerPool.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace corvane {
+
+namespace {
+
+constexpr size_t cMaxWorkerThreadCnt = 128;
+/// This many requests behind the one in hand make a burst.
+constexpr size_t cBurstBacklog = 8;
+constexpr size_t cMaxChainLength = 16;
+constexpr std::chrono::milliseconds cIdleGrace{50};
+
+}  // namespace
+
+TWorkerPool::~TWorkerPool() {
+    Terminate();
+    // One worker may still be waking another, so none is freed before all have ended.
+    for (const auto& worker : FWorkerThreads)
+        worker->WaitFor();
+}
+
+void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
+    FInBurst = ready >= (FInBurst ? 1 : cBurstBacklog);
+    if (TCvHTTPServerResponseThread* worker = TakeWorker()) {
+        worker->FRequest = std::move(request);
+        worker->FWakeNext = nullptr;
+        (FChainLast ? FChainLast->FWakeNext : FChainFirst) = worker;
+        FChainLast = worker;
+        ++FChainLength;
+    }
+    if (!FInBurst || FChainLength == cMaxChainLength)
+        WakeChain();
+}
+
+void TWorkerPool::WakeChain() {
+    if (FChainFirst)
+        FChainFirst->FIdleEvent.SetEvent();
+    FChainFirst = FChainLast = nullptr;
+    FChainLength = 0;
+}
+
+TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {
+    std::unique_lock lock(FWorkerThreadLock);
+    if (FIdleWorkerThreads.empty() && FWorkerThreads.size() == cMaxWorkerThreadCnt)
+        AwaitIdleWorker(lock);
+    if (FTerminated)
+        return nullptr;
+    if (FIdleWorkerThreads.empty())
+        return CreateWorker();
+    TCvHTTPServerResponseThread* worker = FIdleWorkerThreads.front();
+    FIdleWorkerThreads.pop_front();
+    return worker;
+}
+
+/// A worker that has sent its reply, or has yet to be scheduled, is not idle, but no reason to refuse a request either.
+void TWorkerPool::AwaitIdleWorker(std::unique_lock<std::mutex>& lock) {
+    WakeChain();
+    const auto isBusy = [](const auto& worker) { return worker->FBusy.load(std::memory_order_relaxed); };
+    if (!std::ranges::all_of(FWorkerThreads, isBusy))
+        FWorkerIdle.wait_for(lock, cIdleGrace, [this] { return FTerminated || !FIdleWorkerThreads.empty(); });
+}
+
+TCvHTTPServerResponseThread* TWorkerPool::CreateWorker() {
+    if (FWorkerThreads.size() == cMaxWorkerThreadCnt)
+        return nullptr;
+    try {
+        return FWorkerThreads.emplace_back(std::make_unique<TCvHTTPServerResponseThread>(FServer, *this)).get();
+    } catch (const EOSError&) {
+        return nullptr;
+    }
+}
+
+void TWorkerPool::AddIdle(TCvHTTPServerResponseThread& worker) {
+    const std::scoped_lock lock(FWorkerThreadLock);
+    FIdleWorkerThreads.push_back(&worker);
+    FWorkerIdle.notify_one();
+}
+
+void TWorkerPool::Terminate() {
+    const std::scoped_lock lock(FWorkerThreadLock);
+    FTerminated = true;
+    FWorkerIdle.notify_one();
+    for (const auto& worker : FWorkerThreads)
+        worker->Terminate();
+}
+
+bool TWorkerPool::IsWorkerThread() {
+    const std::scoped_lock lock(FWorkerThreadLock);
+    return std::ranges::any_of(FWorkerThreads, &TThread::IsCurrentThread);
+}
+
+}  // namespace corvane

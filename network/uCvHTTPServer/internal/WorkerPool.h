@@ -1,0 +1,54 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "network/uCvHTTPServer/ResponseThread.h"
+
+namespace corvane {
+
+/// The workers of one activation: created on demand, used again first in, first out, and ended together.
+///
+/// A wake-up is a system call, and in a burst those would keep the listen thread from receiving. So it links the workers
+/// of a burst into chains and wakes only the first of each; a worker wakes the next before it runs its handler.
+class TWorkerPool {
+public:
+    explicit TWorkerPool(TCvCustomHTTPServer& server) : FServer(server) {}
+    /// Waits for the workers. No hand-off may be under way.
+    ~TWorkerPool();
+
+    /// Gives the request to a worker, or leaves it to the caller when there is none. `ready` more requests follow at
+    /// once: until the last of them, or `WakeChain`, the worker may be left asleep. Both are for the listen thread.
+    void ProcessRequest(THttpRequestPtr& request, size_t ready);
+    void WakeChain();
+
+    /// A worker reports that it has served its request.
+    void AddIdle(TCvHTTPServerResponseThread& worker);
+    /// Ends the hand-offs, and asks every worker to end.
+    void Terminate();
+    bool IsWorkerThread();
+
+private:
+    TCvHTTPServerResponseThread* TakeWorker();
+    TCvHTTPServerResponseThread* CreateWorker();
+    void AwaitIdleWorker(std::unique_lock<std::mutex>& lock);
+
+    TCvCustomHTTPServer& FServer;
+
+    std::mutex FWorkerThreadLock;
+    std::condition_variable FWorkerIdle;
+    std::vector<std::unique_ptr<TCvHTTPServerResponseThread>> FWorkerThreads;
+    std::deque<TCvHTTPServerResponseThread*> FIdleWorkerThreads;
+    bool FTerminated = false;
+
+    // The listen thread's own.
+    bool FInBurst = false;
+    TCvHTTPServerResponseThread* FChainFirst = nullptr;
+    TCvHTTPServerResponseThread* FChainLast = nullptr;
+    size_t FChainLength = 0;
+};
+
+}  // namespace corvane
