@@ -4,6 +4,7 @@
 
 #include "platform/common/Codings.h"
 #include "platform/common/Encoding.h"
+#include "platform/rtl/Reflection.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -209,6 +210,11 @@ void CvURLDecode(TStream& source, TStream& destination) {
 std::string_view HttpStatusMsg(std::uint32_t statusCode) {
     const auto found = std::ranges::find(cStatusTexts, statusCode, &TStatusText::Code);
     return found != std::end(cStatusTexts) ? found->Text : "";
+}
+
+void TCvCredentials::Describe(TCvTypeBuilder<TCvCredentials, TPersistent>& type) {
+    type.Property("UserName", &TCvCredentials::UserName);
+    type.Property("Password", &TCvCredentials::Password).NotStored();
 }
 
 void TCvCredentials::AssignTo(TPersistent& destination) const {

@@ -23,9 +23,13 @@ struct TDigest {
     std::string Qop;
 };
 
-constexpr std::pair<std::string_view, std::string TDigest::*> cDigestFields[] = {
-    {"username", &TDigest::UserName}, {"nonce", &TDigest::Nonce},       {"uri", &TDigest::Uri}, {"cnonce", &TDigest::ClientNonce},
-    {"nc", &TDigest::NonceCount},     {"response", &TDigest::Response}, {"qop", &TDigest::Qop}};
+constexpr std::pair<std::string_view, std::string TDigest::*> cDigestFields[] = {{"username", &TDigest::UserName},
+                                                                                 {"nonce", &TDigest::Nonce},
+                                                                                 {"uri", &TDigest::Uri},
+                                                                                 {"cnonce", &TDigest::ClientNonce},
+                                                                                 {"nc", &TDigest::NonceCount},
+                                                                                 {"response", &TDigest::Response},
+                                                                                 {"qop", &TDigest::Qop}};
 
 /// Takes a value, quoted or not, and the comma after it off the front of the text. A backslash that escapes neither a
 /// quote nor a backslash stays, since clients send "domain\user" both ways.

@@ -154,9 +154,9 @@ std::shared_ptr<ICvBodyContent> TCvHTTPServerResponseThread::GetBody() {
         const size_t length = TryStrToInt<size_t>(GetHeaderValue(HttpHeaderContentLength)).value_or(0);
         if (length == 0 && !CvSameText(GetHeaderValue(HttpHeaderTransferEncoding), "chunked"))
             return nullptr;
-        FBody = std::make_shared<TCvBodyContent>(
-            ReceiveBody(*FRequest, length > 0 ? std::optional(length) : std::nullopt),
-            GetHeaderValue(HttpHeaderContentType));
+        FBody =
+            std::make_shared<TCvBodyContent>(ReceiveBody(*FRequest, length > 0 ? std::optional(length) : std::nullopt),
+                                             GetHeaderValue(HttpHeaderContentType));
     }
     return FBody->IsEmpty() ? nullptr : FBody;
 }

@@ -10,6 +10,10 @@
 
 namespace corvane {
 
+void Describe(TCvTypeBuilder<TCvHTTPServerVersion>& type) {
+    type.Value("HTTPServerV1", HTTPServerV1).Value("HTTPServerV2", HTTPServerV2);
+}
+
 TCvCustomHTTPServer::TCvCustomHTTPServer(TComponent* owner)
     : TComponent(owner),
       FWindowsVersion(CvGetWindowsVersion()),
@@ -69,16 +73,15 @@ void TCvCustomHTTPServer::Deactivate() {
     FListenThread.reset();
 }
 
-void TCvCustomHTTPServer::Describe(TCvTypeBuilder<TCvCustomHTTPServer, TComponent>& type) {
-    type.Name("TCvCustomHTTPServer");
-}
+void TCvCustomHTTPServer::Describe(TCvTypeBuilder<TCvCustomHTTPServer, TComponent>&) {}
 
 TCvHTTPServer::~TCvHTTPServer() {
     TCvCustomHTTPServer::SetActive(false);
 }
 
 void TCvHTTPServer::Describe(TCvTypeBuilder<TCvHTTPServer, TCvCustomHTTPServer>& type) {
-    type.Name("TCvHTTPServer");
+    type.Property("ServerVersion", &TCvHTTPServer::GetServerVersion, &TCvHTTPServer::SetServerVersion);
+    type.Property("Bindings", &TCvHTTPServer::FBindings);
 }
 
 }  // namespace corvane

@@ -22,6 +22,8 @@ class TCvHTTPServerListenThread;
 class TCvLogger;
 class TNonceStore;
 
+void Describe(TCvTypeBuilder<TCvHTTPServerVersion>& type);
+
 /// HTTPS on port 443, and on any other port.
 enum TCvHTTPServerSSLMode : std::uint8_t { ssmDefaultSSL, ssmCustomSSL };
 using TCvHTTPServerSSLModes = TCvSet<TCvHTTPServerSSLMode>;

@@ -46,14 +46,11 @@ std::optional<TByteRange> ParseRange(std::string_view header, std::uint64_t size
 
 int StatusOf(const EOSError& error) {
     switch (error.ErrorCode) {
-        case ERROR_ACCESS_DENIED:
-            return 403;
+        case ERROR_ACCESS_DENIED: return 403;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-            return 404;
-        default:
-            return 500;
+        case ERROR_INVALID_NAME: return 404;
+        default: return 500;
     }
 }
 
@@ -61,14 +58,10 @@ int StatusOf(const EOSError& error) {
 
 void TReplySender::Send() {
     switch (FResponse.FResponseType) {
-        case rtText:
-            return SendText();
-        case rtMemory:
-            return SendBytes(AsText(FResponse.FResponseBuffer));
-        case rtStream:
-            return SendStream();
-        case rtFile:
-            return SendFile();
+        case rtText: return SendText();
+        case rtMemory: return SendBytes(AsText(FResponse.FResponseBuffer));
+        case rtStream: return SendStream();
+        case rtFile: return SendFile();
     }
 }
 

@@ -12,8 +12,8 @@ namespace corvane {
 
 /// The workers of one activation: created on demand, used again first in, first out, and ended together.
 ///
-/// A wake-up is a system call, and in a burst those would keep the listen thread from receiving. So it links the workers
-/// of a burst into chains and wakes only the first of each; a worker wakes the next before it runs its handler.
+/// A wake-up is a system call, and in a burst those would keep the listen thread from receiving. So it links the
+/// workers of a burst into chains and wakes only the first of each; a worker wakes the next before it runs its handler.
 class TWorkerPool {
 public:
     explicit TWorkerPool(TCvCustomHTTPServer& server) : FServer(server) {}
