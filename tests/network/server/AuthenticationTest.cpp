@@ -1,0 +1,122 @@
+#include "network/uCvHTTPServer/internal/AuthMonitor.h"
+#include "network/uCvHTTPServer/internal/NonceStore.h"
+#include "platform/common/Codings.h"
+#include "platform/common/Crypto.h"
+#include "tests/network/server/ServerFixture.h"
+
+namespace corvane::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+/// Every user but "nobody" exists, with the password "se:cret". "/basic" challenges with Basic, all else with Digest.
+class HttpAuthentication : public TServerFixture {
+protected:
+    [[nodiscard]] auto ServeUsers() {
+        Server.OnGetStoredPassword = [](auto& server, auto, std::string_view user) -> std::optional<TCvStoredPassword> {
+            if (user == "nobody")
+                return std::nullopt;
+            return TCvStoredPassword{UpperCase(server.CalculatePasswordHash(user, "se:cret")), "Staff"};
+        };
+        Server.OnAuthenticate = [this](auto&, auto, bool authenticated) { Failures += !authenticated; };
+        return Serve([](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+            if (request.AuthenticationType == authNone)
+                throw ECvHTTPAuthenticationFailure(request.UrlData.Document == "basic" ? authBasic : authDigest, "Who?", 401);
+            response.SetResponseText(
+                Concat(request.LogonName, "/", request.RoleName, "/", std::to_string(request.AuthAttempt.Cnt)));
+        });
+    }
+
+    TReply Basic(std::string_view login) const {
+        return Get("/basic", "Authorization: Basic " + CvBase64Encode(login) + "\r\n");
+    }
+    std::string NewNonce() const {
+        return std::string(Cut(Cut(Get("/").Header("WWW-Authenticate"), "nonce=\"").After, "\"").Before);
+    }
+    /// Asks for "/a" with a digest that was made for `uri`.
+    TReply Digest(std::string_view nonce, std::string_view count, std::string_view uri = "/a",
+                  std::string_view password = "se:cret") const {
+        const std::string response = MD5Hash(Concat(Server.CalculatePasswordHash("ann", password), ":", nonce, ":", count,
+                                                    ":c:auth:", MD5Hash(Concat("GET:", uri))));
+        return Get("/a", Concat(R"(Authorization: Digest username="ann", cnonce="c", qop=auth, nonce=")", nonce,
+                                R"(", uri=")", uri, R"(", nc=)", count, R"(, response=")", response, "\"\r\n"));
+    }
+
+    std::atomic<int> Failures = 0;
+};
+
+TEST_F(HttpAuthentication, CurlLogsIn) {
+    const auto serving = ServeUsers();
+    EXPECT_EQ(Curl({"--anyauth", "-u", "ann:se:cret", Url("/basic")}), "ann/Staff/0");
+    EXPECT_EQ(Curl({"--digest", "-u", R"(corp\"ann", jr:se:cret)", Url("/a%20b?list=1,2")}), R"(corp\"ann", jr/Staff/0)");
+    EXPECT_EQ(Curl({"--digest", "-u", "ann:se:cret", "-X", "PATCH", "-d", "x", Url("/")}), "ann/Staff/0");
+    EXPECT_THAT(Curl({"--digest", "-u", "ann:se:cret", "--head", Url("/")}), HasSubstr("200 OK"));
+    EXPECT_EQ(Failures, 0);
+
+    EXPECT_THAT(Curl({"--digest", "-u", "ann:wrong", Url("/")}), HasSubstr("Who?"));
+    EXPECT_THAT(Curl({"--basic", "-u", "nobody:se:cret", Url("/")}), HasSubstr("Who?"));
+    EXPECT_EQ(Failures, 2);
+}
+
+TEST_F(HttpAuthentication, MalformedCredentialsAreAnonymous) {
+    const auto serving = ServeUsers();
+    for (const std::string_view value : {"Basic", "Basic !!!", "Basic IA==", "basic YW5uOnNlOmNyZXQ=", "Bearer x", "Digest ,,=,\"",
+                                         "Digest username=\"ann\\", "Digest username=ann"})
+        EXPECT_EQ(Get("/", Concat("Authorization: ", value, "\r\n")).Status(), "401 Unauthorized") << value;
+}
+
+TEST_F(HttpAuthentication, TheSeventhFailureOfAUserGets429) {
+    const auto serving = ServeUsers();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Basic("ann:wrong").Status(), "401 Unauthorized");
+    EXPECT_THAT(Basic("ANN:wrong").Body, HasSubstr("ERROR 429: Too many authentication failures!"));
+    EXPECT_EQ(Failures, 6);
+    EXPECT_EQ(Basic("bob:wrong").Status(), "401 Unauthorized");
+    EXPECT_EQ(Basic("ann:se:cret").Body, "ann/Staff/7");
+}
+
+TEST_F(HttpAuthentication, ADigestIsGoodOnceAndForItsOwnTarget) {
+    const auto serving = ServeUsers();
+    const std::string nonce = NewNonce();
+    EXPECT_THAT(nonce, testing::MatchesRegex("[A-Za-z0-46-9_+]{50}"));
+    for (const std::string_view count : {"0000000a", "00000001", "00000003", "00000002"})
+        EXPECT_EQ(Digest(nonce, count).Status(), "200 OK") << count;
+
+    for (const TReply& reply : {Digest(nonce, "00000002"), Digest(nonce, "0000000a"), Digest(nonce, "00000004", "/b"),
+                                Digest(std::string(50, 'A'), "00000001")}) {
+        EXPECT_EQ(reply.Status(), "401 Unauthorized");
+        EXPECT_THAT(reply.Header("WWW-Authenticate"), Not(HasSubstr("stale")));
+    }
+    EXPECT_EQ(Failures, 4);
+}
+
+TEST_F(HttpAuthentication, AnExpiredNonceIsStaleAndNoFailure) {
+    Server.FNonceLifetime = 0;
+    const auto serving = ServeUsers();
+    const std::string nonce = NewNonce();
+    EXPECT_THAT(Digest(nonce, "00000001").Header("WWW-Authenticate"), HasSubstr(",stale=true"));
+    EXPECT_EQ(Failures, 0);
+    EXPECT_THAT(Digest(nonce, "00000002", "/a", "wrong").Header("WWW-Authenticate"), Not(HasSubstr("stale")));
+    EXPECT_EQ(Failures, 1);
+}
+
+TEST(HttpNonces, AFloodOfChallengesMakesOldNoncesStale) {
+    TNonceStore nonces;
+    const std::string oldest = nonces.Issue(10 * cPatience);
+    std::string newest;
+    for (int i = 0; i < 10'000; ++i)
+        newest = nonces.Issue(10 * cPatience);
+    EXPECT_EQ(nonces.Use(oldest, 1), TNonceVerdict::Stale);
+    EXPECT_EQ(nonces.Use(newest, 1), TNonceVerdict::Accepted);
+    EXPECT_EQ(TNonceStore().Use(newest, 2), TNonceVerdict::Refused);
+}
+
+TEST(HttpAuthMonitor, ForgetsOldFailures) {
+    TCvAuthMonitor monitor(10);
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "ann", false), 1);
+    EXPECT_TRUE(Eventually([&] { return monitor.GetLastAuthAttempt("::1", "ann").Cnt == 0; }));
+}
+
+}  // namespace
+}  // namespace corvane::test

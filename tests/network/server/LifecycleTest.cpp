@@ -1,0 +1,190 @@
+#include <csignal>
+#include <deque>
+#include <thread>
+
+#include "platform/rtl/FormStreaming.h"
+#include "platform/rtl/Library.h"
+#include "tests/network/server/ServerFixture.h"
+
+namespace corvane::test {
+namespace {
+
+using testing::StartsWith;
+using HttpServer = TServerFixture;
+
+template <class Pointer>
+Pointer HttpApiProc(std::string_view name) {
+    return TLibrary(cHttpApiLibrary).GetProcAddress<std::remove_pointer_t<Pointer>>(name);
+}
+
+void Hello(TCvHTTPServerRequest&, TCvHTTPServerResponse& response) {
+    response.SetResponseText("Hello");
+}
+
+TEST_F(HttpServer, AFailedActivationLeavesNothingBehind) {
+    const TLibraryRegistration service(cHttpApiLibrary, {{"HttpInitialize", HttpApiProc<THttpInitialize>("HttpInitialize")}});
+    const std::pair<TStringList, std::string_view> cases[] = {
+        {{}, "Exception: No bindings defined!"},
+        {{Url("/"), "http://host:port/"}, "EInvalidArgument: The provided URL is not a valid URL!"},
+        {{Url("/"), Url("/")}, "ECvHTTPException: System Error: "}};
+    for (const auto& [bindings, error] : cases) {
+        Server.SetBindings(bindings);
+        EXPECT_THAT(ErrorOf([&] { Server.SetActive(true); }), StartsWith(std::string(error)));
+        EXPECT_FALSE(Server.GetActive());
+        EXPECT_FALSE(service.IsLoaded());
+    }
+
+    Server.SetBindings({Url("/")});
+    {
+        const TLibraryRegistration incomplete(cHttpApiLibrary, {{"HttpAddUrl", THttpAddUrl()}});
+        EXPECT_EQ(ErrorOf([&] { Server.SetActive(true); }),
+                  "EAssertionFailed: There is no function HttpAddUrl in Httpapi.dll.");
+    }
+    const auto serving = Serve(Hello);
+    EXPECT_EQ(Get("/").Body, "Hello");
+    EXPECT_TRUE(service.IsLoaded());
+}
+
+TEST_F(HttpServer, Version2NamesItsQueueAfterTheComponent) {
+    Server.SetServerVersion(HTTPServerV2);
+    const TScopeGuard restore([] { SetHttpServerVersion(HTTPServerV1); });
+    const auto serving = Serve(Hello);
+    EXPECT_EQ(ErrorOf([&] { Server.SetServerVersion(HTTPServerV1); }),
+              "Exception: You can not change the version when the Http API is initialized!");
+
+    TCvHTTPServer other;
+    other.SetBindings({Url("/other/")});
+    other.SetOnResponse([](auto&, auto&, auto& response) { response.SetResponseText("Other"); });
+    EXPECT_THROW(other.SetActive(true), ECvHTTPException);
+    other.SetName("Other");
+    other.SetActive(true);
+    EXPECT_EQ(Get("/other/").Body, "Other");
+    other.SetActive(false);
+    EXPECT_EQ(Get("/other/").Body, "Hello");
+}
+
+TEST_F(HttpServer, StoresItsBindings) {
+    TCvHTTPServer original;
+    original.GetBindings().Add(Url("/"));
+    TCvHTTPServer copy;
+    ReadComponentText(WriteComponentText(original), copy);
+    EXPECT_THAT(copy.GetBindings().Lines, testing::ElementsAre("http://localhost:8080/localserver/", Url("/")));
+}
+
+TEST_F(HttpServer, DropsRequestsUntilTheNextActivation) {
+    const auto serving = Serve([&](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        EXPECT_THROW(Server.SetActive(false), EAssertionFailed);
+        Hello(request, response);
+    });
+    Server.StopAcceptingRequests();
+    EXPECT_EQ(Get("/").Status(), "");
+    Server.SetActive(false);
+    Server.SetActive(true);
+    EXPECT_EQ(Get("/").Body, "Hello");
+}
+
+TEST_F(HttpServer, KeepsListeningWhenReceivingFails) {
+    static std::atomic<int> calls;
+    static const auto receive = HttpApiProc<THttpReceiveHttpRequest>("HttpReceiveHttpRequest");
+    const THttpReceiveHttpRequest unreliable = [](THTTP_QUEUE_HANDLE queue, THttpRequestPtr& request, size_t& ready) {
+        const int call = calls++ % 3;
+        if (call == 0)
+            throw std::bad_alloc();
+        return call == 1 ? ERROR_NOT_ENOUGH_MEMORY : receive(queue, request, ready);
+    };
+    const TLibraryRegistration service(cHttpApiLibrary, {{"HttpReceiveHttpRequest", unreliable}});
+    const auto serving = Serve(Hello);
+    EXPECT_EQ(Get("/").Body, "Hello");
+    EXPECT_EQ(Get("/").Body, "Hello");
+}
+
+TEST_F(HttpServer, Answers503WhileAllWorkersAreBusyAndRecovers) {
+    std::atomic<int> entered = 0;
+    TEvent release;
+    const auto serving = Serve([&](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        ++entered;
+        request.WaitForEvents(cPatience, {&release});
+        Hello(request, response);
+    });
+    // All at once, so that the workers wake each other: none may wait for the handler of the one before it.
+    std::deque<TRawConnection> clients;
+    for (int i = 0; i < 128; ++i)
+        clients.emplace_back(Port);
+    for (TRawConnection& client : clients)
+        client.Send(RequestText("GET /"));
+    ASSERT_TRUE(Eventually([&] { return entered == 128; }));
+
+    TRawConnection refused(Port);
+    refused.Send(RequestText("GET /"));
+    EXPECT_EQ(TReply(refused.ReadToEnd()).Status(), "503 Server resources exhausted... Try again later.");
+
+    const size_t threads = CountThreads();
+    release.SetEvent();
+    for (TRawConnection& client : clients)
+        EXPECT_EQ(TReply(client.ReadHttpReply()).Body, "Hello");
+    EXPECT_EQ(Get("/").Body, "Hello");
+    EXPECT_EQ(CountThreads(), threads);
+}
+
+TEST_F(HttpServer, DeactivatesUnderLoadWithIdleAndHalfSentConnections) {
+    std::atomic<int> served = 0;
+    std::atomic<int> stuck = 0;
+    const std::string large(32 << 20, 'x');
+    const auto serving = Serve([&](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        const std::string& document = request.UrlData.Document;
+        ++(document.empty() ? served : stuck);
+        request.GetBody();
+        if (document == "poll")
+            request.WaitForEvents(INFINITE, {});
+        if (document == "unread")
+            response.SetResponseBuffer(AsBytes(large));
+    });
+    std::deque<TRawConnection> open;
+    for (const std::string& text : {std::string(), std::string("GET / HT"), RequestText("GET /"), RequestText("GET /poll"), RequestText("GET /unread"),
+          RequestText("POST /upload", "Content-Length: 1000000\r\n") + std::string(100'000, 'x')})
+        open.emplace_back(Port).Send(text);
+    ASSERT_TRUE(Eventually([&] { return stuck == 3; }));
+
+    std::vector<std::jthread> load;
+    for (int i = 0; i < 16; ++i)
+        load.emplace_back([client = TRawConnection(Port)]() mutable {
+            while (client.Send(RequestText("GET /")) && !client.ReadHttpReply().empty()) {
+            }
+        });
+    EXPECT_TRUE(Eventually([&] { return served > 1000; }));
+
+    const std::uint64_t start = GetTickCount64();
+    Server.SetActive(false);
+    EXPECT_LT(GetTickCount64() - start, 15'000u) << "It has waited for a time-out";
+    for (TRawConnection& client : open)
+        EXPECT_NO_THROW(client.ReadToEnd());
+}
+
+TEST_F(HttpServer, ActivationsLeakNoDescriptorOrThread) {
+    const auto cycle = [&] {
+        const auto serving = Serve(Hello);
+        const TRawConnection idle(Port);
+        EXPECT_EQ(Get("/").Body, "Hello");
+    };
+    cycle();
+    const size_t descriptors = CountOpenDescriptors();
+    const size_t threads = CountThreads();
+    for (int i = 0; i < 200; ++i)
+        cycle();
+    EXPECT_EQ(CountOpenDescriptors(), descriptors);
+    EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads; }));
+}
+
+#ifdef CORVANE_HAS_EXAMPLES
+TEST_F(HttpServer, TheEchoExampleEchoesAndEndsOnASignal) {
+    TProcess echo({ProgramPath("echo-server"), Url("/echo/")});
+    ASSERT_TRUE(echo.WaitForOutput("Listening"));
+    for (const std::string method : {"POST", "PUT", "PATCH", "DELETE", "GET"})
+        EXPECT_EQ(Curl({"-X", method, "--data-binary", "Hello, " + method, Url("/echo/a")}), "Hello, " + method);
+    echo.Signal(SIGTERM);
+    EXPECT_EQ(echo.Wait(), 0) << echo.Output();
+}
+#endif
+
+}  // namespace
+}  // namespace corvane::test

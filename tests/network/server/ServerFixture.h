@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "network/uCvHTTPServer.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Text.h"
+#include "tests/support/Support.h"
+
+namespace corvane::test {
+
+struct TReply {
+    explicit TReply(std::string_view text) : Head(Cut(text, "\r\n\r\n").Before), Body(Cut(text, "\r\n\r\n").After) {}
+
+    /// "200 OK"; empty when there was no reply.
+    std::string Status() const { return std::string(Cut(Cut(Head, "\r\n").Before, " ").After); }
+    /// The values of all headers of that name, joined by "|".
+    std::string Header(std::string_view name) const {
+        std::vector<std::string> values;
+        for (const std::string_view line : CvTokenize(Head, '\n'))
+            if (const TCut header = Cut(line, ":"); CvSameText(header.Before, name))
+                values.emplace_back(CvTrim(header.After));
+        return Join(values, "|");
+    }
+
+    std::string Head;
+    std::string Body;
+};
+
+/// Has the settings of a derived server within reach.
+class TOpenServer : public TCvHTTPServer {
+public:
+    ~TOpenServer() override { SetActive(false); }
+
+    using TCvHTTPServer::FNonceLifetime;
+    using TCvHTTPServer::FSSLModes;
+};
+
+/// A server on a free port. Each test deactivates it by leaving the scope of what `Serve` returns, before the variables
+/// that its handler uses are gone.
+class TServerFixture : public testing::Test {
+protected:
+    using THandler = std::function<void(TCvHTTPServerRequest& request, TCvHTTPServerResponse& response)>;
+
+    TServerFixture() { Server.SetBindings({Url("/")}); }
+
+    [[nodiscard]] auto Serve(THandler handler) {
+        Server.SetOnResponse([handler](auto&, auto& request, auto& response) { handler(request, response); });
+        Server.SetActive(true);
+        return TScopeGuard([this] { Server.SetActive(false); });
+    }
+
+    std::string Url(std::string_view path) const { return Concat("http://127.0.0.1:", std::to_string(Port), path); }
+
+    /// `headers` are whole lines.
+    static std::string RequestText(std::string_view methodAndTarget, std::string_view headers = {}) {
+        return Concat(methodAndTarget, " HTTP/1.1\r\nHost: 127.0.0.1\r\n", headers, "\r\n");
+    }
+    TReply Exchange(std::string_view request) const {
+        TRawConnection connection(Port);
+        connection.Send(request);
+        return TReply(connection.ReadHttpReply());
+    }
+    TReply Get(std::string_view target, std::string_view headers = {}) const {
+        return Exchange(RequestText(Concat("GET ", target), headers));
+    }
+    static std::string Curl(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"curl", "--silent", "--show-error"});
+        return RunProcess(arguments).Output;
+    }
+
+    const std::uint16_t Port = FreePort();
+    TOpenServer Server;
+};
+
+}  // namespace corvane::test
