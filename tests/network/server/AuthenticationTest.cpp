@@ -22,7 +22,8 @@ protected:
         Server.OnAuthenticate = [this](auto&, auto, bool authenticated) { Failures += !authenticated; };
         return Serve([](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
             if (request.AuthenticationType == authNone)
-                throw ECvHTTPAuthenticationFailure(request.UrlData.Document == "basic" ? authBasic : authDigest, "Who?", 401);
+                throw ECvHTTPAuthenticationFailure(request.UrlData.Document == "basic" ? authBasic : authDigest, "Who?",
+                                                   401);
             response.SetResponseText(
                 Concat(request.LogonName, "/", request.RoleName, "/", std::to_string(request.AuthAttempt.Cnt)));
         });
@@ -37,8 +38,8 @@ protected:
     /// Asks for "/a" with a digest that was made for `uri`.
     TReply Digest(std::string_view nonce, std::string_view count, std::string_view uri = "/a",
                   std::string_view password = "se:cret") const {
-        const std::string response = MD5Hash(Concat(Server.CalculatePasswordHash("ann", password), ":", nonce, ":", count,
-                                                    ":c:auth:", MD5Hash(Concat("GET:", uri))));
+        const std::string response = MD5Hash(Concat(Server.CalculatePasswordHash("ann", password), ":", nonce, ":",
+                                                    count, ":c:auth:", MD5Hash(Concat("GET:", uri))));
         return Get("/a", Concat(R"(Authorization: Digest username="ann", cnonce="c", qop=auth, nonce=")", nonce,
                                 R"(", uri=")", uri, R"(", nc=)", count, R"(, response=")", response, "\"\r\n"));
     }
@@ -49,7 +50,8 @@ protected:
 TEST_F(HttpAuthentication, CurlLogsIn) {
     const auto serving = ServeUsers();
     EXPECT_EQ(Curl({"--anyauth", "-u", "ann:se:cret", Url("/basic")}), "ann/Staff/0");
-    EXPECT_EQ(Curl({"--digest", "-u", R"(corp\"ann", jr:se:cret)", Url("/a%20b?list=1,2")}), R"(corp\"ann", jr/Staff/0)");
+    EXPECT_EQ(Curl({"--digest", "-u", R"(corp\"ann", jr:se:cret)", Url("/a%20b?list=1,2")}),
+              R"(corp\"ann", jr/Staff/0)");
     EXPECT_EQ(Curl({"--digest", "-u", "ann:se:cret", "-X", "PATCH", "-d", "x", Url("/")}), "ann/Staff/0");
     EXPECT_THAT(Curl({"--digest", "-u", "ann:se:cret", "--head", Url("/")}), HasSubstr("200 OK"));
     EXPECT_EQ(Failures, 0);
@@ -61,8 +63,8 @@ TEST_F(HttpAuthentication, CurlLogsIn) {
 
 TEST_F(HttpAuthentication, MalformedCredentialsAreAnonymous) {
     const auto serving = ServeUsers();
-    for (const std::string_view value : {"Basic", "Basic !!!", "Basic IA==", "basic YW5uOnNlOmNyZXQ=", "Bearer x", "Digest ,,=,\"",
-                                         "Digest username=\"ann\\", "Digest username=ann"})
+    for (const std::string_view value : {"Basic", "Basic !!!", "Basic IA==", "basic YW5uOnNlOmNyZXQ=", "Bearer x",
+                                         "Digest ,,=,\"", "Digest username=\"ann\\", "Digest username=ann"})
         EXPECT_EQ(Get("/", Concat("Authorization: ", value, "\r\n")).Status(), "401 Unauthorized") << value;
 }
 

@@ -8,7 +8,8 @@ namespace {
 TEST(HttpBase, SplitsUrls) {
     // Scheme, user, password, host, port, origin, sub-path, document, resource
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"ftp://user:pw@host:2121/a/b/c.html?x=1#top", "ftp|user|pw|host|2121|ftp://host:2121|a/b|c.html|/a/b/c.html?x=1#top"},
+        {"ftp://user:pw@host:2121/a/b/c.html?x=1#top",
+         "ftp|user|pw|host|2121|ftp://host:2121|a/b|c.html|/a/b/c.html?x=1#top"},
         {"https://host/", "https|||host|443|https://host|||/"},
         {"host:8080/app/", "http|||host|8080|http://host:8080|app||/app/"},
         {"ftp://host", "ftp|||host|21|ftp://host|||"},
@@ -24,7 +25,8 @@ TEST(HttpBase, SplitsUrls) {
         EXPECT_EQ(url.DocumentUri, url.Origin + url.FilePath);
     }
     for (const std::string_view text : {"ftp://host:abc/", "http://host:65536/", "http://host:/", "http://[::1/"})
-        EXPECT_EQ(ErrorOf([&] { CvDecodeURL(text); }), "EInvalidArgument: The provided URL is not a valid URL!") << text;
+        EXPECT_EQ(ErrorOf([&] { CvDecodeURL(text); }), "EInvalidArgument: The provided URL is not a valid URL!")
+            << text;
     EXPECT_THROW(CvDecodeURL(""), EAssertionFailed);
 }
 

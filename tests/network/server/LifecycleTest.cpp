@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "platform/rtl/FormStreaming.h"
-#include "platform/rtl/Library.h"
 #include "tests/network/server/ServerFixture.h"
 
 namespace corvane::test {
@@ -12,17 +11,13 @@ namespace {
 using testing::StartsWith;
 using HttpServer = TServerFixture;
 
-template <class Pointer>
-Pointer HttpApiProc(std::string_view name) {
-    return TLibrary(cHttpApiLibrary).GetProcAddress<std::remove_pointer_t<Pointer>>(name);
-}
-
 void Hello(TCvHTTPServerRequest&, TCvHTTPServerResponse& response) {
     response.SetResponseText("Hello");
 }
 
 TEST_F(HttpServer, AFailedActivationLeavesNothingBehind) {
-    const TLibraryRegistration service(cHttpApiLibrary, {{"HttpInitialize", HttpApiProc<THttpInitialize>("HttpInitialize")}});
+    const TLibraryRegistration service(cHttpApiLibrary,
+                                       {{"HttpInitialize", HttpApiProc<THttpInitialize>("HttpInitialize")}});
     const std::pair<TStringList, std::string_view> cases[] = {
         {{}, "Exception: No bindings defined!"},
         {{Url("/"), "http://host:port/"}, "EInvalidArgument: The provided URL is not a valid URL!"},
@@ -140,7 +135,9 @@ TEST_F(HttpServer, DeactivatesUnderLoadWithIdleAndHalfSentConnections) {
             response.SetResponseBuffer(AsBytes(large));
     });
     std::deque<TRawConnection> open;
-    for (const std::string& text : {std::string(), std::string("GET / HT"), RequestText("GET /"), RequestText("GET /poll"), RequestText("GET /unread"),
+    for (const std::string& text :
+         {std::string(), std::string("GET / HT"), RequestText("GET /"), RequestText("GET /poll"),
+          RequestText("GET /unread"),
           RequestText("POST /upload", "Content-Length: 1000000\r\n") + std::string(100'000, 'x')})
         open.emplace_back(Port).Send(text);
     ASSERT_TRUE(Eventually([&] { return stuck == 3; }));

@@ -48,16 +48,16 @@ TEST_F(HttpReply, TurnsExceptionsIntoErrorPages) {
         std::string_view Heading;
         std::string_view Challenge;
     };
-    const TCase cases[] = {
-        {[] { throw ECvHTTPNotFound("<b>", 404); }, "404 Not Found", "ERROR 404: &lt;b&gt;"},
-        {[] { throw ECvHTTPException("x", 0); }, "500 Internal Server Error", "ERROR 0: x"},
-        {[] { throw EConvertError("x"); }, "500 Internal Server Error", "EConvertError: x"},
-        {[] { throw std::runtime_error("x"); }, "500 Internal Server Error", "runtime_error: x"},
-        {[] { throw ECvHTTPAuthenticationFailure(authBasic, "Who?", 401); }, "401 Unauthorized", "Who?", R"(Basic realm="Corvane")"},
-        {[] { throw ECvHTTPLogoff(authBasic, "Bye", 401); }, "401 Unauthorized", "Bye"},
-        {[] { throw ECvHTTPConnection("x", -1); }, "500 OK"},
-        {[] { throw ECvHTTPConnection("x", 1229); }, ""},
-        {[] { throw 42; }, ""}};
+    const TCase cases[] = {{[] { throw ECvHTTPNotFound("<b>", 404); }, "404 Not Found", "ERROR 404: &lt;b&gt;"},
+                           {[] { throw ECvHTTPException("x", 0); }, "500 Internal Server Error", "ERROR 0: x"},
+                           {[] { throw EConvertError("x"); }, "500 Internal Server Error", "EConvertError: x"},
+                           {[] { throw std::runtime_error("x"); }, "500 Internal Server Error", "runtime_error: x"},
+                           {[] { throw ECvHTTPAuthenticationFailure(authBasic, "Who?", 401); }, "401 Unauthorized",
+                            "Who?", R"(Basic realm="Corvane")"},
+                           {[] { throw ECvHTTPLogoff(authBasic, "Bye", 401); }, "401 Unauthorized", "Bye"},
+                           {[] { throw ECvHTTPConnection("x", -1); }, "500 OK"},
+                           {[] { throw ECvHTTPConnection("x", 1229); }, ""},
+                           {[] { throw 42; }, ""}};
     const auto serving = Serve([&](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
         response.AddCookie("kept", "1");
         response.SetResponseStream(std::make_shared<TMemoryStream>("dropped"));
@@ -150,7 +150,8 @@ TEST_F(HttpFileReply, ServesByteRanges) {
         {"lines=1-2", "200||0123456789"}};
     for (const auto& [range, expected] : cases) {
         const TReply reply = Get("/digits", Concat("Range: ", range, "\r\n"));
-        EXPECT_EQ(Concat(reply.Status().substr(0, 3), "|", reply.Header("Content-Range"), "|", reply.Body), expected) << range;
+        EXPECT_EQ(Concat(reply.Status().substr(0, 3), "|", reply.Header("Content-Range"), "|", reply.Body), expected)
+            << range;
         EXPECT_EQ(reply.Header("Accept-Ranges"), "bytes");
     }
     EXPECT_EQ(Curl({"--range", "3-6", Url("/digits")}), "3456");

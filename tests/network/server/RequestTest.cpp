@@ -18,27 +18,32 @@ TEST_F(HttpRequest, DescribesUrlAndHeaders) {
         EXPECT_EQ(HTTPRequest(), &request);
         EXPECT_EQ(HTTPResponse(), &response);
         const TCvURLData& url = request.UrlData;
-        response.SetResponseText(Concat(url.SubPath, "|", url.Document, "|", url.QueryString, "|", request.RemoteIp, "|",
-                                        request.RoleName, "|", request.AuthTokenName, "|",
+        response.SetResponseText(Concat(url.SubPath, "|", url.Document, "|", url.QueryString, "|", request.RemoteIp,
+                                        "|", request.RoleName, "|", request.AuthTokenName, "|",
                                         request.GetUnknownHeaderValue("x-tag"), "|",
                                         request.GetUnknownHeaderValueEx(1).Name, "|",
                                         std::to_string(request.GetKnownHeaderValue(HttpHeaderCookie).size())));
         request.RoleName = "Must not reach the next request";
     });
     const std::string common = "|127.0.0.1|Anonymous|X-Auth-Token-" + std::to_string(Port);
-    EXPECT_EQ(Get("/a/b/c%3Fd%23e?x=%20", "X-Tag: \"v\"\r\nX-Other: 1\r\n").Body, "a/b|c?d#e|x=%20" + common + "|v|X-Other|0");
+    EXPECT_EQ(Get("/a/b/c%3Fd%23e?x=%20", "X-Tag: \"v\"\r\nX-Other: 1\r\n").Body,
+              "a/b|c?d#e|x=%20" + common + "|v|X-Other|0");
     EXPECT_EQ(Get("/", "Cookie: " + std::string(30'000, 'c') + "\r\n").Body, "||" + common + "|||30000");
     EXPECT_EQ(HTTPRequest(), nullptr);
 }
 
 TEST_F(HttpRequest, DecodesTheBodyByItsContentType) {
     const auto serving = Serve(EchoText);
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"application/json", "ä"},  {"text/xml", "ä"},   {"application/octet-stream", "ä"},
-        {"text/plain", "Ã¤"},       {"text/html; charset=utf-8; a=b", "ä"}, {"application/json; charset=unheard-of", "Ã¤"}};
+    const std::pair<std::string_view, std::string_view> cases[] = {{"application/json", "ä"},
+                                                                   {"text/xml", "ä"},
+                                                                   {"application/octet-stream", "ä"},
+                                                                   {"text/plain", "Ã¤"},
+                                                                   {"text/html; charset=utf-8; a=b", "ä"},
+                                                                   {"application/json; charset=unheard-of", "Ã¤"}};
     for (const auto& [type, expected] : cases)
-        EXPECT_EQ(Exchange(RequestText("POST /", Concat("Content-Length: 2\r\nContent-Type: ", type, "\r\n")) + "ä").Body,
-                  expected)
+        EXPECT_EQ(
+            Exchange(RequestText("POST /", Concat("Content-Length: 2\r\nContent-Type: ", type, "\r\n")) + "ä").Body,
+            expected)
             << type;
     EXPECT_EQ(Get("/").Body, "none");
 }

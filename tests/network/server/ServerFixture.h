@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "network/uCvHTTPServer.h"
+#include "platform/rtl/Library.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Text.h"
 #include "tests/support/Support.h"
@@ -27,6 +28,12 @@ struct TReply {
     std::string Head;
     std::string Body;
 };
+
+/// An entry point of the real service, for a test that puts one of its own in front.
+template <class Pointer>
+Pointer HttpApiProc(std::string_view name) {
+    return TLibrary(cHttpApiLibrary).GetProcAddress<std::remove_pointer_t<Pointer>>(name);
+}
 
 /// Has the settings of a derived server within reach.
 class TOpenServer : public TCvHTTPServer {
