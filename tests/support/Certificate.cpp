@@ -1,5 +1,6 @@
 #include "tests/support/Certificate.h"
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "tests/support/Support.h"

@@ -282,7 +282,8 @@ bool TConnection::Send(std::string_view head, std::span<const THTTP_DATA_CHUNK> 
         if (FOutput.IsEmpty())
             return true;
         Credit(transfer.Bytes, Limits().ReplyTimeout);
-        if (transfer.Flow == TFlow::Moving)
+        // A client that keeps up with an endless reply must not outlast the queue.
+        if (transfer.Flow == TFlow::Moving && WaitFor(TFlow::NeedsOutput, 0))
             continue;
         if (transfer.IsBlocked() && mayLeaveBacklog && patience == 0 && FOutput.Keep(Limits().MaxBacklogBytes))
             return true;

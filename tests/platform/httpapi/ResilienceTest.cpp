@@ -116,6 +116,10 @@ TEST(HttpService, SurvivesResetsAndDroppedRequestsWithoutLeaks) {
 TEST(HttpService, RecoversFromRunningOutOfDescriptors) {
     TTestServer server(Echo, "HeaderTimeout = 600000");
     server.Listen();
+    // UBSan needs descriptors of its own to check a type that it meets for the first time.
+    const size_t descriptors = CountOpenDescriptors();
+    server.Ask(Get("/warm-up"));
+    ASSERT_TRUE(Eventually([&] { return CountOpenDescriptors() == descriptors; }));
     TRawConnection idle(server.Port);
     idle.Send(Get("/"));
     idle.ReadHttpReply();
@@ -131,7 +135,11 @@ TEST(HttpService, RecoversFromRunningOutOfDescriptors) {
     hoard.pop_back();
 
     // This takes the last descriptor, so the service can accept it only in place of the idle one.
-    EXPECT_THAT(server.Ask(Get("/late")), EndsWith("/late"));
+    TRawConnection late(server.Port);
+    late.Send(Get("/late"));
+    const std::string reply = late.ReadHttpReply();
+    hoard.clear();
+    EXPECT_THAT(reply, EndsWith("/late"));
     EXPECT_EQ(idle.ReadToEnd(), "");
 }
 
