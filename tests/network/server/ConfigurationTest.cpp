@@ -25,7 +25,8 @@ std::string Refusal(TErrorCode code) {
 }
 
 TEST(HTTPServerConfiguration, HoldsTheServiceFromFirstUseToItsEnd) {
-    const TLibraryRegistration library(cHttpApiLibrary, {{"HttpInitialize", &HttpInitialize}});
+    const auto initialize = TLibrary(cHttpApiLibrary).GetProcAddress<decltype(HttpInitialize)>("HttpInitialize");
+    const TLibraryRegistration library(cHttpApiLibrary, {{"HttpInitialize", initialize}});
     {
         TCvHTTPServerConfiguration configuration;
         EXPECT_FALSE(library.IsLoaded());
@@ -84,8 +85,10 @@ TEST(HTTPServerConfiguration, ExplainsACertificateThatCannotBeUsed) {
     const TStoredCertificate keyless = StoreCertificate("keyless");
     unlink(keyless.KeyPath.c_str());
     TCvHTTPServerConfiguration configuration;
-    const std::pair<std::string, std::string> cases[] = {
-        {"my", keyless.Thumbprint}, {"my", std::string(40, '0')}, {"other", whole.Thumbprint}, {"../certificates/my", whole.Thumbprint}};
+    const std::pair<std::string, std::string> cases[] = {{"my", keyless.Thumbprint},
+                                                         {"my", std::string(40, '0')},
+                                                         {"other", whole.Thumbprint},
+                                                         {"../certificates/my", whole.Thumbprint}};
     for (const auto& certificate : cases)
         EXPECT_THAT(ErrorOf([&] { configuration.GetSSLList().Add(certificate.first, certificate.second, "", 443); }),
                     testing::StartsWith(Refusal(1312) + "\r\nThe most common reasons for this error are: \r\n - The"));
@@ -102,7 +105,8 @@ TEST(HTTPServerConfiguration, FilePermissionsDecideWhoMayChangeIt) {
     chmod(folder.c_str(), 0555);
     if (user == 0 && seteuid(65'534) != 0)
         GTEST_SKIP() << "Cannot become another user.";
-    EXPECT_EQ(ErrorOf([] { TCvHTTPServerConfiguration().GetIPListenList().Add("127.0.0.1"); }), Refusal(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ErrorOf([] { TCvHTTPServerConfiguration().GetIPListenList().Add("127.0.0.1"); }),
+              Refusal(ERROR_ACCESS_DENIED));
 }
 
 }  // namespace

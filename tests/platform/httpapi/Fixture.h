@@ -46,7 +46,8 @@ public:
 
     /// Registers "http://localhost:<Port>/".
     void Listen();
-    TErrorCode Add(std::string_view host, std::uint16_t port, std::string_view path = "/", std::string_view scheme = "http");
+    TErrorCode Add(std::string_view host, std::uint16_t port, std::string_view path = "/",
+                   std::string_view scheme = "http");
     /// The reply to a request on a new connection.
     std::string Ask(std::string_view request) const;
 

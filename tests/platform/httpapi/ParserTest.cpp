@@ -24,8 +24,8 @@ std::string Parse(std::initializer_list<std::string_view> pieces) {
     std::string headers(request.Headers.KnownHeaders[HttpHeaderCookie]);
     for (const auto& [name, value] : request.Headers.UnknownHeaders)
         headers += Concat("<", name, "=", value, ">");
-    return fmt::format("{} {}|{}|{}|{}|{}", request.Method, request.CookedUrl.FullUrl, request.KeepAlive ? "keep" : "close",
-                       headers, request.Body, rest);
+    return fmt::format("{} {}|{}|{}|{}|{}", request.Method, request.CookedUrl.FullUrl,
+                       request.KeepAlive ? "keep" : "close", headers, request.Body, rest);
 }
 
 TEST(RequestParser, ValidRequestsMeanTheSameWhereverTheyAreSplit) {
@@ -36,14 +36,16 @@ TEST(RequestParser, ValidRequestsMeanTheSameWhereverTheyAreSplit) {
         {"GET HTTP://far:81?q HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", "GET http://far:8080/?q|close|||"},
         {"OPTIONS * HTTP/1.1\r\nHost: h\r\nCookie: a=1\r\nX-A:\r\ncookie: b=2\r\nX-A: \t v\tw \r\n\r\n",
          "OPTIONS http://h:8080/|keep|a=1; b=2<X-A=><X-A=v\tw>||"},
-        {"PATCH / HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\n\r\n\r\nxnext", "PATCH http://h:8080/|keep||\r\n\r\nx|next"},
+        {"PATCH / HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\n\r\n\r\nxnext",
+         "PATCH http://h:8080/|keep||\r\n\r\nx|next"},
         {"BREW / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: Chunked\r\n\r\n"
          "02 ;a=\"b\"\r\nab\r\nA\r\n0123456789\r\n000\r\nCookie: late\r\nX-Sum: 1\r\n\r\nnext",
          "BREW http://h:8080/|keep||ab0123456789|next"},
     };
     for (const auto& [text, meaning] : cases)
         for (size_t at = 0; at < text.size(); ++at)
-            ASSERT_EQ(Parse({text.substr(0, at), text.substr(at, 1), text.substr(at + 1)}), meaning) << "split at " << at;
+            ASSERT_EQ(Parse({text.substr(0, at), text.substr(at, 1), text.substr(at + 1)}), meaning)
+                << "split at " << at;
 }
 
 TEST(RequestParser, CooksThePath) {

@@ -14,12 +14,15 @@ TEST(HttpService, DescribesTheRequest) {
         EXPECT_EQ(request.Verb, HttpVerbPROPPATCH);
         EXPECT_EQ(request.Address.RemoteAddress, "127.0.0.1");
         EXPECT_EQ(request.Headers.KnownHeaders[HttpHeaderUserAgent].size(), 60'000u);
-        Reply(request, fmt::format("{}|{}|{}|{}", request.Method, request.RawUrl, request.CookedUrl.AbsPath, request.CookedUrl.QueryString));
+        Reply(request, fmt::format("{}|{}|{}|{}", request.Method, request.RawUrl, request.CookedUrl.AbsPath,
+                                   request.CookedUrl.QueryString));
     });
     server.Listen();
-    const std::string reply = server.Ask("PATCH /a%3Fb?c%20 HTTP/1.1\r\nHost: h\r\nuser-agent: " + std::string(60'000, 'x') + "\r\n\r\n");
+    const std::string reply =
+        server.Ask("PATCH /a%3Fb?c%20 HTTP/1.1\r\nHost: h\r\nuser-agent: " + std::string(60'000, 'x') + "\r\n\r\n");
     EXPECT_THAT(reply, EndsWith("PATCH|/a%3Fb?c%20|/a?b|?c%20"));
-    EXPECT_THAT(reply, testing::ContainsRegex("Date: [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} 2[0-9]{3} [0-9:]{8} GMT\r\n"));
+    EXPECT_THAT(reply,
+                testing::ContainsRegex("Date: [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} 2[0-9]{3} [0-9:]{8} GMT\r\n"));
 }
 
 TEST(HttpService, AnswersPipelinedRequestsInOrderEvenAfterTheClientHasFinishedSending) {
@@ -79,7 +82,8 @@ TEST(HttpService, NeverTakesAnUnreadBodyForARequest) {
 
 TEST(HttpService, ReportsALargeBodyThatGoesWrong) {
     const std::string start = Pattern(200'000);
-    const std::string chunked = Concat("POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n30d40\r\n", start, "\r\n");
+    const std::string chunked =
+        Concat("POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n30d40\r\n", start, "\r\n");
     const std::tuple<std::string, TErrorCode, std::string_view> cases[] = {
         {Post(start, 250'000), ERROR_HANDLE_EOF, ""},
         {chunked, ERROR_CONNECTION_INVALID, ""},
@@ -117,9 +121,11 @@ TEST(HttpService, SendsABodyInPartsAndHoldsItToItsLength) {
         EXPECT_EQ(Reply(request, THTTP_FILE_CHUNK{file.GetHandle(), 5, 6}), ERROR_INVALID_PARAMETER);
         EXPECT_EQ(Reply(request, THTTP_FILE_CHUNK{}), ERROR_INVALID_PARAMETER);
         const THTTP_HEADER length{"Content-Length", request.CookedUrl.AbsPath.substr(1)};
-        const THTTP_DATA_CHUNK last[] = {THTTP_FILE_CHUNK{file.GetHandle(), 1, 2}, "-", THTTP_FILE_CHUNK{file.GetHandle(), 8}};
+        const THTTP_DATA_CHUNK last[] = {THTTP_FILE_CHUNK{file.GetHandle(), 1, 2}, "-",
+                                         THTTP_FILE_CHUNK{file.GetHandle(), 8}};
         std::uint64_t sent = 0;
-        HttpSendHttpResponse(request, HTTP_SEND_RESPONSE_FLAG_MORE_DATA, {.Headers = {&length, !length.Value.empty()}}, sent);
+        HttpSendHttpResponse(request, HTTP_SEND_RESPONSE_FLAG_MORE_DATA, {.Headers = {&length, !length.Value.empty()}},
+                             sent);
         HttpSendResponseEntityBody(request, HTTP_SEND_RESPONSE_FLAG_MORE_DATA, many, sent);
         HttpSendResponseEntityBody(request, 0, last, sent);
     });

@@ -67,7 +67,8 @@ TEST(HttpService, TimesOutRequestsThatStallOrTrickle) {
     TRawConnection silent(server.Port);
     EXPECT_EQ(silent.ReadToEnd(), "");
 
-    for (const std::string& start : {std::string("GET / HTTP/1.1\r\nA: "), Post("", 60'000), Post(Pattern(100'000), 900'000)}) {
+    for (const std::string& start :
+         {std::string("GET / HTTP/1.1\r\nA: "), Post("", 60'000), Post(Pattern(100'000), 900'000)}) {
         TRawConnection client(server.Port);
         client.Send(start);
         for (pollfd watched{client.GetHandle(), POLLIN}; poll(&watched, 1, 50) == 0;)
@@ -100,7 +101,8 @@ TEST(HttpService, SurvivesResetsAndDroppedRequestsWithoutLeaks) {
     server.Listen();
     const size_t descriptors = CountOpenDescriptors();
     for (int round = 0; round < 4; ++round) {
-        for (const std::string& text : {std::string("GET /"), Post(Pattern(200'000), 900'000), Get("/file"), Get("/memory")}) {
+        for (const std::string& text :
+             {std::string("GET /"), Post(Pattern(200'000), 900'000), Get("/file"), Get("/memory")}) {
             TRawConnection client(server.Port);
             client.Send(text);
             if (round >= 2 && text.ends_with("\r\n\r\n"))
@@ -152,7 +154,8 @@ TEST(HttpService, ShuttingDownReleasesAWorkerThatWaitsForItsClient) {
             ReceiveBody(request);
             EXPECT_EQ(Reply(request, Pattern(cLarge)), ERROR_CONNECTION_INVALID);
         };
-        std::optional<TTestServer> server(std::in_place, handler, "MaxBacklogBytes = 1\nBodyTimeout = 9000000\nReplyTimeout = 9000000");
+        std::optional<TTestServer> server(std::in_place, handler,
+                                          "MaxBacklogBytes = 1\nBodyTimeout = 9000000\nReplyTimeout = 9000000");
         server->Listen();
         TRawConnection client(server->Port);
         client.Send(text);

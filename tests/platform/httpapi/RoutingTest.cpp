@@ -24,9 +24,13 @@ TEST(HttpRouting, ServersShareAPortByLongestPrefix) {
     ASSERT_EQ(admin->Add("Admin.localhost", shop.Port, "/shop/"), NO_ERROR);
     EXPECT_EQ(admin->Add("LOCALHOST", shop.Port, "/shop/"), ERROR_ALREADY_EXISTS);
 
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"/shop", "shop"}, {"/SHOP/a?b", "shop"}, {"/shop/admin", "admin"}, {"/shop/%41dmin/a", "admin"},
-        {"/shop/administrator", "shop"}, {"/shop/admin/../a", "shop"}, {"http://admin.localhost/shop/a", "admin"}};
+    const std::pair<std::string_view, std::string_view> cases[] = {{"/shop", "shop"},
+                                                                   {"/SHOP/a?b", "shop"},
+                                                                   {"/shop/admin", "admin"},
+                                                                   {"/shop/%41dmin/a", "admin"},
+                                                                   {"/shop/administrator", "shop"},
+                                                                   {"/shop/admin/../a", "shop"},
+                                                                   {"http://admin.localhost/shop/a", "admin"}};
     for (const auto& [target, server] : cases)
         EXPECT_THAT(shop.Ask(Get(target)), EndsWith(server)) << target;
     for (const char* target : {"/", "/shopping", "/shop/../a"})
@@ -60,7 +64,8 @@ TEST(HttpRouting, LoopbackPrefixesStayLoopbackBesideWildcards) {
 
 TEST(HttpRouting, ReportsWhatCannotBeRegistered) {
     TTestServer server;
-    for (const char* prefix : {"", "localhost:80/", "ftp://localhost/", "http://:80/", "http://h:0/", "http://h:70000/", "http://h/?q"})
+    for (const char* prefix :
+         {"", "localhost:80/", "ftp://localhost/", "http://:80/", "http://h:0/", "http://h:70000/", "http://h/?q"})
         EXPECT_EQ(HttpAddUrl(server.Queue, prefix), ERROR_INVALID_PARAMETER) << prefix;
     EXPECT_EQ(HttpAddUrl(0, "http://localhost:80/"), ERROR_INVALID_HANDLE);
     EXPECT_EQ(server.Add("192.0.2.77", server.Port), ERROR_INVALID_NETNAME);
@@ -92,7 +97,8 @@ TEST(HttpRouting, ObeysTheClosestReservation) {
     };
     TTestServer server;
     const auto reserve = [&](std::string_view path, const std::string& descriptor) {
-        return HttpSetServiceConfiguration(THTTP_SERVICE_CONFIG_URLACL_SET{fmt::format("http://+:{}{}", server.Port, path), descriptor});
+        return HttpSetServiceConfiguration(
+            THTTP_SERVICE_CONFIG_URLACL_SET{fmt::format("http://+:{}{}", server.Port, path), descriptor});
     };
     ASSERT_EQ(reserve("/closed/", "D:"), NO_ERROR);
     EXPECT_EQ(server.Add("localhost", server.Port, "/CLOSED/a/"), ERROR_ACCESS_DENIED);
@@ -126,7 +132,8 @@ TEST(HttpRouting, UrlGroupsFeedNamedQueues) {
 
     ASSERT_EQ(HttpSetUrlGroupProperty(group, HttpServerBindingProperty, queue), NO_ERROR);
     ASSERT_EQ(HttpSetRequestQueueProperty(queue, HttpServerQueueLengthProperty, 1), NO_ERROR);
-    ASSERT_EQ(HttpSetRequestQueueProperty(queue, HttpServer503VerbosityProperty, Http503ResponseVerbosityFull), NO_ERROR);
+    ASSERT_EQ(HttpSetRequestQueueProperty(queue, HttpServer503VerbosityProperty, Http503ResponseVerbosityFull),
+              NO_ERROR);
     TRawConnection first(poller.Port);
     first.Send(Get("/first"));
     ASSERT_EQ(HttpWaitForDemandStart(queue), NO_ERROR);
@@ -165,14 +172,16 @@ TEST(Https, ServesWithTheBoundCertificate) {
 
     const TStoredCertificate other = StoreCertificate("a");
     const TStoredCertificate own = StoreCertificate("b");
-    THTTP_SERVICE_CONFIG_SSL_SET binding{.Port = server.Port, .SslHash = CvHexDecode(own.Thumbprint), .SslCertStoreName = "MY"};
+    THTTP_SERVICE_CONFIG_SSL_SET binding{
+        .Port = server.Port, .SslHash = CvHexDecode(own.Thumbprint), .SslCertStoreName = "MY"};
     ASSERT_EQ(HttpSetServiceConfiguration(binding), NO_ERROR);
     EXPECT_EQ(Curl({"--cacert", own.CertificatePath, "--tls-max", "1.2", url + "a", url + "b"}), "/a/b");
     EXPECT_EQ(Curl({"--cacert", own.CertificatePath, "--tlsv1.3", url}), "/");
     EXPECT_THAT(Curl({"--insecure", "--tls-max", "1.1", "--ciphers", "ALL:@SECLEVEL=0", url}), StartsWith("exit"));
     EXPECT_THAT(server.Ask(Get("/in-the-clear")), Not(HasSubstr("HTTP")));
     EXPECT_TRUE(Curl({"--insecure", "--limit-rate", "20M", url + "file"}) == content);
-    EXPECT_TRUE(Curl({"--insecure", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + path, url}) == "/" + content);
+    EXPECT_TRUE(Curl({"--insecure", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + path, url}) ==
+                "/" + content);
 
     ASSERT_EQ(HttpDeleteServiceConfiguration(binding), NO_ERROR);
     binding.SslHash = CvHexDecode(other.Thumbprint);
