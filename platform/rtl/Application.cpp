@@ -18,6 +18,13 @@ namespace {
 // Posting a semaphore is one of the few things that a signal handler may do.
 sem_t stopRequested;
 
+#ifdef __SANITIZE_THREAD__
+// ThreadSanitizer holds a signal's handler back for as long as the thread sleeps on a futex.
+constexpr TMilliSeconds cLongestSleep = 100;
+#else
+constexpr TMilliSeconds cLongestSleep = INFINITE;
+#endif
+
 }  // namespace
 
 void TApplication::Initialize() {
@@ -41,7 +48,9 @@ void TApplication::Initialize() {
 
 void TApplication::Run() {
     Initialize();
-    MsgWaitFor(FTerminated, INFINITE, mfAll);
+    do
+        MsgWaitFor(FTerminated, cLongestSleep, mfAll);
+    while (!GetTerminated());
 }
 
 void TApplication::HandleException(const std::exception& error) const {
