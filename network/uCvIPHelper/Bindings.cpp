@@ -21,11 +21,18 @@ void Bind(Function*& entryPoint, const TLibrary& library, std::string_view name)
 
 }  // namespace
 
-TIPBindings::TIPBindings() : Winsock(Load("ws2_32")), Ntdll(Load("Ntdll")) {
+TIPBindings::TIPBindings() : Winsock(Load("ws2_32")), Ntdll(Load("Ntdll")), Iphlpapi(Load("Iphlpapi")) {
     Bind(GetAddrInfoW, Winsock, "GetAddrInfoW");
     Bind(RtlIpv6AddressToStringW, Ntdll, "RtlIpv6AddressToStringW");
     Bind(RtlIpv4StringToAddressW, Ntdll, "RtlIpv4StringToAddressW");
     Bind(RtlIpv6StringToAddressW, Ntdll, "RtlIpv6StringToAddressW");
+    Bind(ConvertLengthToIpv4Mask, Iphlpapi, "ConvertLengthToIpv4Mask");
+
+    Icmp = Iphlpapi.GetProcAddress<decltype(corvane::IcmpCreateFile)>("IcmpCreateFile") ? Iphlpapi : Load("Icmp");
+    Bind(IcmpCreateFile, Icmp, "IcmpCreateFile");
+    Bind(Icmp6CreateFile, Icmp, "Icmp6CreateFile");
+    Bind(IcmpSendEcho, Icmp, "IcmpSendEcho");
+    Bind(Icmp6SendEcho2, Icmp, "Icmp6SendEcho2");
 }
 
 const TIPBindings& IPBindings() {

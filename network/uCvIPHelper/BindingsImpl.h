@@ -4,6 +4,8 @@
 #include <span>
 
 #include "network/uCvIPHelper/Addresses.h"
+#include "platform/net/Adapters.h"
+#include "platform/net/Icmp.h"
 #include "platform/net/Resolver.h"
 #include "platform/rtl/Library.h"
 
@@ -15,11 +17,19 @@ struct TIPBindings {
 
     TLibrary Winsock;
     TLibrary Ntdll;
+    TLibrary Iphlpapi;
+    /// The same, unless that lacks the echo functions.
+    TLibrary Icmp;
 
     decltype(corvane::GetAddrInfoW)* GetAddrInfoW;
     decltype(corvane::RtlIpv6AddressToStringW)* RtlIpv6AddressToStringW;
     decltype(corvane::RtlIpv4StringToAddressW)* RtlIpv4StringToAddressW;
     decltype(corvane::RtlIpv6StringToAddressW)* RtlIpv6StringToAddressW;
+    decltype(corvane::IcmpCreateFile)* IcmpCreateFile;
+    decltype(corvane::Icmp6CreateFile)* Icmp6CreateFile;
+    decltype(corvane::IcmpSendEcho)* IcmpSendEcho;
+    decltype(corvane::IcmpSendEcho)* Icmp6SendEcho2;
+    decltype(corvane::ConvertLengthToIpv4Mask)* ConvertLengthToIpv4Mask;
 };
 
 /// Binds on first use; after a failure the next call tries again.

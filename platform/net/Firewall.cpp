@@ -1,17 +1,22 @@
 #include "platform/net/Firewall.h"
 
+#include <fcntl.h>
+#include <fmt/core.h>
 #include <ifaddrs.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
 #include <tuple>
 
 #include "platform/net/internal/NativeAddress.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FileDescriptor.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Sync.h"
 #include "platform/rtl/SystemError.h"
@@ -62,6 +67,29 @@ bool ReadLine(std::string_view line, TFirewallSettings& settings) {
     return (key == "enabled" && ReadChoice(value, cFlagNames, application.Enabled)) ||
            (key == "scope" && ReadChoice(value, cScopeNames, application.Scope)) ||
            (key == "ip-version" && ReadChoice(value, cIPVersionNames, application.IpVersion));
+}
+
+std::string TextOf(const TFirewallSettings& settings) {
+    std::string text = fmt::format("enabled = {}\n", cFlagNames[settings.Enabled]);
+    for (const TFirewallApplication& application : settings.Applications) {
+        if (Contains(application.Name + application.ProcessImageFileName, "\n"))
+            throw EInvalidArgument("The name and the path of a program must not contain a line break!");
+        text += fmt::format("\n[{}]\nname = {}\nenabled = {}\nscope = {}\nip-version = {}\n",
+                            application.ProcessImageFileName, application.Name, cFlagNames[application.Enabled],
+                            cScopeNames[application.Scope], cIPVersionNames[application.IpVersion]);
+    }
+    return text;
+}
+
+/// Only who may write the lock file can take the lock, so no other user can hold up a change.
+TFileDescriptor LockSettings() {
+    const std::string path = SettingsPath("firewall.lock");
+    std::error_code ignored;
+    std::filesystem::create_directories(ExtractFilePath(path), ignored);
+    TFileDescriptor lock(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0620));
+    if (!lock || TEMP_FAILURE_RETRY(flock(lock.Get(), LOCK_EX)) != 0)
+        RaiseLastOSError("Cannot change the firewall's settings");
+    return lock;
 }
 
 std::span<const std::uint8_t> BytesOf(const TSockAddr& address) {
@@ -154,6 +182,21 @@ TFirewallSettings ReadFirewallSettings() {
             throw EOSError(Concat("The line ", Quoted(line), " of ", SettingsPath(cSettingsFile), " is not valid!"),
                            ERROR_INVALID_DATA);
     return settings;
+}
+
+void ChangeFirewallSettings(const std::function<void(TFirewallSettings&)>& change) {
+    const TFileDescriptor lock = LockSettings();
+    const TFirewallSettings before = ReadFirewallSettings();
+    TFirewallSettings settings = before;
+    change(settings);
+    if (settings != before)
+        WriteSettings(cSettingsFile, TextOf(settings));
+}
+
+std::string FirewallImageName(std::string_view path) {
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    return error ? std::string(path) : resolved.native();
 }
 
 bool FirewallAdmits(const sockaddr& peer) {

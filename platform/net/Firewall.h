@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sockaddr;
@@ -35,6 +36,13 @@ struct TFirewallSettings {
 
 /// The firewall is off while it has no settings file. Raises EOSError when that is unreadable or malformed.
 TFirewallSettings ReadFirewallSettings();
+/// Reads, changes and replaces the settings, while other callers in any process wait. Writes nothing when nothing has
+/// changed. Raises EOSError, with ERROR_ACCESS_DENIED for a user who may not, and EInvalidArgument for a name or path
+/// with a line break.
+void ChangeFirewallSettings(const std::function<void(TFirewallSettings&)>& change);
+
+/// The name under which the list holds the program at that path.
+std::string FirewallImageName(std::string_view path);
 
 /// Whether this program may serve the peer, by the settings as they are now. Loopback is always admitted, at no cost;
 /// any other peer costs a `stat`, and is turned away while the settings are unreadable or malformed. Thread-safe.

@@ -29,7 +29,7 @@ std::string_view WithoutBrackets(std::string_view text) {
 }  // namespace
 
 std::vector<TSockAddr> GetAddrInfoW(std::string_view host, TAddressFamily family) {
-    const addrinfo hints{.ai_family = TNativeAddress({.Family = family}).Family(), .ai_socktype = SOCK_STREAM};
+    const addrinfo hints{.ai_family = TNativeAddress(TSockAddr{.Family = family}).Family(), .ai_socktype = SOCK_STREAM};
     const std::string name = SystemText(WithoutBrackets(host));
     addrinfo* first = nullptr;
     if (name.empty() || getaddrinfo(name.c_str(), nullptr, &hints, &first) != 0)

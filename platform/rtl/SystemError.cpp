@@ -20,11 +20,13 @@ constexpr TErrorText cErrorTexts[] = {
     {ERROR_INVALID_HANDLE, "The handle is not open."},
     {ERROR_NOT_ENOUGH_MEMORY, "Out of memory."},
     {ERROR_INVALID_DATA, "The data is malformed."},
+    {ERROR_NOT_READY, "It is not ready."},
     {ERROR_GEN_FAILURE, "The operating system reported a failure."},
     {ERROR_SHARING_VIOLATION, "The address or file is in use by another program."},
     {ERROR_HANDLE_EOF, "There is no more data to read."},
     {ERROR_NOT_SUPPORTED, "The operation is not supported."},
     {ERROR_BAD_NETPATH, "The other machine cannot be reached."},
+    {ERROR_INVALID_PASSWORD, "The password is wrong."},
     {ERROR_INVALID_PARAMETER, "An argument is not valid."},
     {ERROR_BROKEN_PIPE, "The other end has closed the pipe."},
     {ERROR_DISK_FULL, "The disk is full."},
@@ -43,6 +45,7 @@ constexpr TErrorText cErrorTexts[] = {
     {ERROR_INVALID_NETNAME, "The address does not belong to this machine."},
     {ERROR_CONNECTION_INVALID, "The connection no longer exists."},
     {ERROR_NO_SUCH_LOGON_SESSION, "The certificate is missing or has no private key."},
+    {ERROR_LOGON_FAILURE, "The user name or the password is wrong."},
     {ERROR_TIMEOUT, "The operation timed out."},
 };
 

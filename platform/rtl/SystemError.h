@@ -19,11 +19,13 @@ inline constexpr TErrorCode ERROR_ACCESS_DENIED = 5;
 inline constexpr TErrorCode ERROR_INVALID_HANDLE = 6;
 inline constexpr TErrorCode ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr TErrorCode ERROR_INVALID_DATA = 13;
+inline constexpr TErrorCode ERROR_NOT_READY = 21;
 inline constexpr TErrorCode ERROR_GEN_FAILURE = 31;
 inline constexpr TErrorCode ERROR_SHARING_VIOLATION = 32;
 inline constexpr TErrorCode ERROR_HANDLE_EOF = 38;
 inline constexpr TErrorCode ERROR_NOT_SUPPORTED = 50;
 inline constexpr TErrorCode ERROR_BAD_NETPATH = 53;
+inline constexpr TErrorCode ERROR_INVALID_PASSWORD = 86;
 inline constexpr TErrorCode ERROR_INVALID_PARAMETER = 87;
 inline constexpr TErrorCode ERROR_BROKEN_PIPE = 109;
 inline constexpr TErrorCode ERROR_DISK_FULL = 112;
@@ -42,6 +44,7 @@ inline constexpr TErrorCode ERROR_NOT_FOUND = 1168;
 inline constexpr TErrorCode ERROR_INVALID_NETNAME = 1214;
 inline constexpr TErrorCode ERROR_CONNECTION_INVALID = 1229;
 inline constexpr TErrorCode ERROR_NO_SUCH_LOGON_SESSION = 1312;
+inline constexpr TErrorCode ERROR_LOGON_FAILURE = 1326;
 inline constexpr TErrorCode ERROR_TIMEOUT = 1460;
 
 /// The text of a result code, as a sentence that ends in a full stop.

@@ -1,6 +1,7 @@
 #include "platform/net/internal/NativeAddress.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace corvane {
@@ -26,13 +27,21 @@ TNativeAddress::TNativeAddress(const TSockAddr& address) {
         const sockaddr_in v4{
             .sin_family = AF_INET, .sin_port = htons(address.Port), .sin_addr = std::bit_cast<in_addr>(address.V4)};
         std::memcpy(&FStorage, &v4, sizeof v4);
+        FSize = sizeof v4;
     } else if (address.Family == afInet6) {
         const sockaddr_in6 v6{.sin6_family = AF_INET6,
                               .sin6_port = htons(address.Port),
                               .sin6_addr = std::bit_cast<in6_addr>(address.V6),
                               .sin6_scope_id = address.ScopeId};
         std::memcpy(&FStorage, &v6, sizeof v6);
+        FSize = sizeof v6;
     }
+}
+
+TNativeAddress::TNativeAddress(std::string_view localName) {
+    sockaddr_un local{.sun_family = AF_UNIX};
+    FSize = offsetof(sockaddr_un, sun_path) + 1 + localName.copy(local.sun_path + 1, cMaxLocalName);
+    std::memcpy(&FStorage, &local, sizeof local);
 }
 
 }  // namespace corvane
