@@ -1,0 +1,81 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/httpclient/internal/Settings.h"
+#include "platform/httpclient/internal/Tls.h"
+#include "platform/httpclient/internal/Url.h"
+#include "platform/rtl/Sync.h"
+
+namespace corvane::httpclient {
+
+/// What a handle stands for.
+class TInternetObject {
+public:
+    explicit TInternetObject(TSettings settings) : Settings(std::move(settings)) {}
+    virtual ~TInternetObject() = default;
+
+    /// Its handle is being closed, on any thread. It lives on for as long as something uses it.
+    virtual void Close() {}
+
+    TCvThreadSafeObject<TSettings> Settings;
+};
+
+/// The way to the network, and a jar of cookies. Thread-safe.
+class TSession : public TInternetObject {
+public:
+    /// The first session of a process sets up libcurl.
+    TSession(TSettings settings, std::string_view userAgent, std::uint32_t accessType, std::string_view proxy,
+             std::string_view proxyBypass);
+
+    void Close() override { FClosed = true; }
+    bool IsClosed() const { return FClosed; }
+
+    const std::string& GetUserAgent() const { return FUserAgent; }
+    CURLSH* GetCookieJar() const { return FCookieJar.get(); }
+    /// Empty for a direct connection; nothing when the environment decides.
+    std::optional<std::string> ProxyFor(const TUrl& url) const;
+
+private:
+    const std::string FUserAgent;
+    const std::uint32_t FAccessType;
+    const std::string FProxy;
+    const std::string FProxyBypass;
+    std::atomic<bool> FClosed = false;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> FJarLocks;
+    std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> FCookieJar{nullptr, curl_share_cleanup};
+};
+
+/// Runs one transfer at a time, and keeps its sockets open for the next.
+struct TChannel {
+    explicit TChannel(TTlsPolicy policy);
+
+    TTlsGuard Tls;
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> Multi;
+};
+
+/// A server, and the channels to it that no request is using. Thread-safe.
+class TConnection : public TInternetObject {
+public:
+    TConnection(std::shared_ptr<TSession> session, std::string_view host, std::uint16_t port);
+
+    std::shared_ptr<TChannel> TakeChannel(const TTlsPolicy& policy);
+    void ReturnChannel(std::shared_ptr<TChannel> channel);
+
+    const std::shared_ptr<TSession> Session;
+    const std::string Host;
+    const std::uint16_t Port;
+
+private:
+    TCvThreadSafeObject<std::vector<std::shared_ptr<TChannel>>> FIdleChannels;
+};
+
+}  // namespace corvane::httpclient
