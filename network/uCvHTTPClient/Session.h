@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "network/uCvHTTPClient/Connections.h"
+
+namespace corvane {
+
+/// What TCvWinHTTPSession and TCvWinINetSession share. Clients on several threads may use one session; its settings are
+/// changed, and it is destroyed, while none does.
+class TCvHTTPSessionBase : public TCvComponent, public ICvHTTPSession {
+public:
+    ~TCvHTTPSessionBase() override { Close(); }
+
+    /// Does nothing when it is open.
+    void Open();
+    void Close();
+    bool GetActive() const override { return GetSession() != HINTERNET::None; }
+    void SetActive(bool active) override { active ? Open() : Close(); }
+    /// The platform's handle; none while the session is closed.
+    HINTERNET GetSession() const { return FState.Lock()->Session; }
+
+    const std::string& GetUserAgent() const override { return FUserAgent; }
+    void SetUserAgent(std::string_view userAgent) override { FUserAgent = userAgent; }
+    TCvHTTPAccessType GetAccessType() const override { return FAccessType; }
+    void SetAccessType(TCvHTTPAccessType accessType) override;
+    const std::string& GetProxyServer() const override { return FProxyServer; }
+    void SetProxyServer(std::string_view proxyServer) override;
+    const std::string& GetProxyServerBypass() const override { return FProxyServerBypass; }
+    void SetProxyServerBypass(std::string_view bypass) override { FProxyServerBypass = bypass; }
+
+    TCvHTTPCookieList& GetCookies() override { return FCookies; }
+
+    static void Describe(TCvTypeBuilder<TCvHTTPSessionBase, TCvComponent>& type);
+
+protected:
+    TCvHTTPSessionBase(TComponent* owner, std::string_view userAgent, TCvHTTPCloseHandle close);
+
+    virtual HINTERNET OpenSession() = 0;
+    virtual HINTERNET OpenConnection(HINTERNET session, const TCvURLData& server) = 0;
+
+private:
+    friend class TCvHTTPClientBase;
+    friend class TCvHTTPRequestBase;
+
+    struct TState {
+        HINTERNET Session = HINTERNET::None;
+        std::vector<std::weak_ptr<ICvHTTPRequestHandle>> Requests;
+    };
+
+    /// The client's cached connection if that serves the URL, or else a new one in its place.
+    std::shared_ptr<TCvHTTPConnection> Connect(const void* clientId, const TCvURLData& url, const TCvHTTPTimeOuts& timeOuts);
+    /// Takes over the handle, to close it with the session: at once, if that has just happened.
+    std::shared_ptr<ICvHTTPRequestHandle> AddRequest(HINTERNET handle);
+
+    const TCvHTTPCloseHandle FClose;
+    /// Locked before the connections.
+    TCvThreadSafeObject<TState> FState;
+    TCvHTTPConnections FConnections;
+    TCvHTTPCookieList FCookies;
+    std::string FUserAgent;
+    std::string FProxyServerBypass;
+    std::string FProxyServer;
+    TCvHTTPAccessType FAccessType = atDefault;
+    /// Owns nothing: it expires with the session, which is how clients and requests on any thread know.
+    const std::shared_ptr<TCvHTTPSessionBase> FSelf{this, [](TCvHTTPSessionBase*) {}};
+};
+
+}  // namespace corvane
