@@ -218,10 +218,7 @@ void TCvCredentials::Describe(TCvTypeBuilder<TCvCredentials, TPersistent>& type)
 }
 
 void TCvCredentials::AssignTo(TPersistent& destination) const {
-    if (auto* credentials = dynamic_cast<TCvCredentials*>(&destination))
-        *credentials = *this;
-    else
-        TPersistent::AssignTo(destination);
+    AssignToSameClass(*this, destination);
 }
 
 TCvHTTPStatus ECvHTTPException::GetHTTPStatus() const {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "network/uCvHTTPBase/Cookies.h"
+#include "network/uCvHTTPBase/OAuth.h"
 #include "platform/common/Exceptions.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Set.h"
@@ -49,6 +51,10 @@ enum TCvHTTPAuthentication : std::uint8_t {
 };
 enum TCvHTTPAcceptContentType : std::uint8_t { ctANSI, ctISO_10646_UCS2, ctUTF8 };
 enum TCvHTTRedirectPolicy : std::uint8_t { rdpNever, rdpDisallowHttpsToHttp, rdpAlways };
+
+void Describe(TCvTypeBuilder<TCvHTTPVersion>& type);
+void Describe(TCvTypeBuilder<TCvHTTPAuthentication>& type);
+void Describe(TCvTypeBuilder<TCvHTTRedirectPolicy>& type);
 
 inline constexpr std::array<std::string_view, httpPATCH + 1> CvHTTPMethod = {
     "TRACE", "CONNECT", "OPTIONS", "HEAD", "GET", "DELETE", "POST", "PUT", "PATCH"};

@@ -12,7 +12,8 @@ constexpr TCvHTTPLibrary cWinHTTP = {
     .RaiseInvalidArgument = Raise<ECvWinHTTPInvalidArgument>,
     .SetOption = WinHttpSetOption,
     .QueryOption = WinHttpQueryOption,
-    .AddHeaders = [](auto request, auto headers, auto modifiers) { WinHttpAddRequestHeaders(request, headers, modifiers, true); },
+    .AddHeaders = [](auto request, auto headers,
+                     auto modifiers) { WinHttpAddRequestHeaders(request, headers, modifiers, true); },
     .QueryHeaders = WinHttpQueryHeaders,
     .QueryDataAvailable = [](auto request, auto) { return WinHttpQueryDataAvailable(request); },
     .ReadData = [](auto request, auto buffer, auto) { return WinHttpReadData(request, buffer); },
@@ -21,10 +22,12 @@ constexpr TCvHTTPLibrary cWinHTTP = {
 };
 
 constexpr std::uint32_t cSecureProtocolBits[] = {WINHTTP_FLAG_SECURE_PROTOCOL_SSL2, WINHTTP_FLAG_SECURE_PROTOCOL_SSL3,
-    WINHTTP_FLAG_SECURE_PROTOCOL_TLS1, WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1, WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2};
+                                                 WINHTTP_FLAG_SECURE_PROTOCOL_TLS1, WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1,
+                                                 WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2};
 
 constexpr std::uint32_t cRedirectPolicies[] = {WINHTTP_OPTION_REDIRECT_POLICY_NEVER,
-    WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP, WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS};
+                                               WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP,
+                                               WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS};
 
 /// The scheme that credentials are set with before any challenge.
 std::optional<TWINHTTP_AUTH_SCHEME> InitialScheme(TCvHTTPAuthentication authentication) {
@@ -55,7 +58,9 @@ private:
     void ApplyOptions();
     void ApplyCredentials();
     bool HasServerCredentials() const { return !GetURLData().Username.empty() || !GetURLData().Password.empty(); }
-    bool HasProxyCredentials() const { return !FProxyCredentials.UserName.empty() || !FProxyCredentials.Password.empty(); }
+    bool HasProxyCredentials() const {
+        return !FProxyCredentials.UserName.empty() || !FProxyCredentials.Password.empty();
+    }
     void SetServerCredentials(TWINHTTP_AUTH_SCHEME scheme);
     void SetProxyCredentials(TWINHTTP_AUTH_SCHEME scheme);
 
@@ -166,8 +171,10 @@ void TWinHTTPRequest::AnswerServerChallenge() {
 }
 
 void TWinHTTPRequest::RaiseLoginFailure(const ICvHTTPResponse& response) const {
-    const TWINHTTP_AUTH_SCHEME scheme = response.GetStatus().StatusCode == 407 ? FFirstProxyAuthScheme : FFirstAuthScheme;
-    if ((scheme == asNTLM || scheme == asNEGOTIATE) && WinHttpQueryHeaders(GetHandle(), HTTP_QUERY_VERSION) == "HTTP/1.0")
+    const TWINHTTP_AUTH_SCHEME scheme =
+        response.GetStatus().StatusCode == 407 ? FFirstProxyAuthScheme : FFirstAuthScheme;
+    if ((scheme == asNTLM || scheme == asNEGOTIATE) &&
+        WinHttpQueryHeaders(GetHandle(), HTTP_QUERY_VERSION) == "HTTP/1.0")
         throw ECvWinHTTPException(
             "The server requested a NTLM or NEGOTIATE authentication, however, it also responded with a HTTP/1.0!\r\n"
             "As both the NTLM and NEGOTIATE authentication need the Keep-Alive to work properly and as HTTP/1.0 does "
@@ -181,7 +188,8 @@ void TWinHTTPRequest::RaiseLoginFailure(const ICvHTTPResponse& response) const {
 }  // namespace
 
 TCvWinHTTPSession::TCvWinHTTPSession(TComponent* owner)
-    : TCvHTTPSessionBase(owner, "Corvane WinHTTP Client", [](HINTERNET handle) { WinHttpCloseHandle(handle, false); }) {}
+    : TCvHTTPSessionBase(owner, "Corvane WinHTTP Client", [](HINTERNET handle) { WinHttpCloseHandle(handle, false); }) {
+}
 
 HINTERNET TCvWinHTTPSession::OpenSession() {
     return WinHttpOpen(GetUserAgent(), GetAccessType(), GetProxyServer(), GetProxyServerBypass());
@@ -192,7 +200,8 @@ HINTERNET TCvWinHTTPSession::OpenConnection(HINTERNET session, const TCvURLData&
 }
 
 std::shared_ptr<TCvHTTPRequestBase> TCvWinHTTPClient::CreateRequest(TCvHTTPMethod method, std::string_view url,
-                                                                    std::shared_ptr<TStream> body, std::string_view bodyContentType) {
+                                                                    std::shared_ptr<TStream> body,
+                                                                    std::string_view bodyContentType) {
     return std::make_shared<TWinHTTPRequest>(*this, method, url, std::move(body), bodyContentType);
 }
 

@@ -39,14 +39,20 @@ class TCvWinHTTPClient : public TCvHTTPClientBase {
 public:
     explicit TCvWinHTTPClient(TComponent* owner = nullptr) : TCvHTTPClientBase(owner) {}
 
-    TCvWinHTTPSession& GetSession() override { return static_cast<TCvWinHTTPSession&>(TCvHTTPClientBase::GetSession()); }
+    TCvWinHTTPSession& GetSession() override {
+        return static_cast<TCvWinHTTPSession&>(TCvHTTPClientBase::GetSession());
+    }
 
     static void Describe(TCvTypeBuilder<TCvWinHTTPClient, TCvHTTPClientBase>& type);
 
 protected:
     TCvHTTPSessionBase& CreateSession() override { return CreateComponent<TCvWinHTTPSession>(); }
-    bool IsSessionOfSameKind(const TObject& session) const override { return dynamic_cast<const TCvWinHTTPSession*>(&session); }
-    std::shared_ptr<TCvHTTPRequestBase> CreateRequest(TCvHTTPMethod method, std::string_view url, std::shared_ptr<TStream> body, std::string_view bodyContentType) override;
+    bool IsSessionOfSameKind(const TObject& session) const override {
+        return dynamic_cast<const TCvWinHTTPSession*>(&session);
+    }
+    std::shared_ptr<TCvHTTPRequestBase> CreateRequest(TCvHTTPMethod method, std::string_view url,
+                                                      std::shared_ptr<TStream> body,
+                                                      std::string_view bodyContentType) override;
 };
 
 }  // namespace corvane

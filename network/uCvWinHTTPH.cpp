@@ -13,9 +13,13 @@ namespace {
 
 constexpr int cMaxResends = 10;
 
-constexpr std::uint32_t cOpenRequestBits[] = {
-    INTERNET_FLAG_SECURE, WINHTTP_FLAG_ESCAPE_PERCENT, WINHTTP_FLAG_NULL_CODEPAGE, INTERNET_FLAG_PRAGMA_NOCACHE,
-    INTERNET_FLAG_PRAGMA_NOCACHE, WINHTTP_FLAG_ESCAPE_DISABLE, WINHTTP_FLAG_ESCAPE_DISABLE_QUERY};
+constexpr std::uint32_t cOpenRequestBits[] = {INTERNET_FLAG_SECURE,
+                                              WINHTTP_FLAG_ESCAPE_PERCENT,
+                                              WINHTTP_FLAG_NULL_CODEPAGE,
+                                              INTERNET_FLAG_PRAGMA_NOCACHE,
+                                              INTERNET_FLAG_PRAGMA_NOCACHE,
+                                              WINHTTP_FLAG_ESCAPE_DISABLE,
+                                              WINHTTP_FLAG_ESCAPE_DISABLE_QUERY};
 
 // The ordinal of a scheme is the number of its bit.
 static_assert(WINHTTP_AUTH_SCHEME_BASIC == 1 << asBASIC && WINHTTP_AUTH_SCHEME_NEGOTIATE == 1 << asNEGOTIATE);
@@ -52,7 +56,8 @@ ECvWinHTTPHException::ECvWinHTTPHException(std::string_view sender, TErrorCode e
     : ECvHTTPClientApiException(sender, errorCode, WinHttpErrorMsg(errorCode), serverError) {}
 
 void WinHttpCheckError(std::string_view sender, TErrorCode errorCode, std::string_view serverError) {
-    CheckResult<ECvWinHTTPTimeOut, ECvWinHTTPConnect, ECvWinHTTPHException>(sender, errorCode, WinHttpErrorMsg, serverError);
+    CheckResult<ECvWinHTTPTimeOut, ECvWinHTTPConnect, ECvWinHTTPHException>(sender, errorCode, WinHttpErrorMsg,
+                                                                            serverError);
 }
 
 void CvLoadWinHTTP() {
@@ -67,7 +72,8 @@ void CvUnloadWinHTTP() {
 HINTERNET WinHttpOpen(std::string_view userAgent, TCvHTTPAccessType accessType, std::string_view proxyServer,
                       std::string_view proxyBypass, bool asynchronous) {
     if (!proxyServer.empty() && accessType != atProxy)
-        throw ECvWinHTTPInvalidArgument("You must set the AccessType to atNAMED_PROXY is you wish to specify a Proxy Server!");
+        throw ECvWinHTTPInvalidArgument(
+            "You must set the AccessType to atNAMED_PROXY is you wish to specify a Proxy Server!");
     if (proxyServer.empty() && accessType == atProxy)
         throw ECvWinHTTPInvalidArgument("You must specify a ProxyServer when the accesstype is set to atNAMED_PROXY!");
     HINTERNET session{};
@@ -95,14 +101,18 @@ HINTERNET WinHttpOpenRequest(HINTERNET connection, std::string_view verb, std::s
     return request;
 }
 
-void WinHttpAddRequestHeaders(HINTERNET request, std::string_view headers, TWINHTTP_ADDREQ_FLAGS modifiers, bool raise) {
+void WinHttpAddRequestHeaders(HINTERNET request, std::string_view headers, TWINHTTP_ADDREQ_FLAGS modifiers,
+                              bool raise) {
     Call<winhttp::WinHttpAddRequestHeaders>("WinHttpAddRequestHeaders", raise, request, headers, BitsOf(modifiers));
 }
 
 void WinHttpSetCredentials(HINTERNET request, TWINHTTP_AUTH_TARGET target, TWINHTTP_AUTH_SCHEME scheme,
                            std::string_view userName, std::string_view password) {
-    const TErrorCode result = Call<winhttp::WinHttpSetCredentials>("WinHttpSetCredentials", false, request, target, 1U << scheme, userName, password);
-    WinHttpCheckError(Concat("WinHttpSetCredentials(Target:", std::to_string(target), "; Scheme:", std::to_string(scheme), ")"), result);
+    const TErrorCode result = Call<winhttp::WinHttpSetCredentials>("WinHttpSetCredentials", false, request, target,
+                                                                   1U << scheme, userName, password);
+    WinHttpCheckError(
+        Concat("WinHttpSetCredentials(Target:", std::to_string(target), "; Scheme:", std::to_string(scheme), ")"),
+        result);
 }
 
 TWinHttpChallenge WinHttpQueryAuthSchemes(HINTERNET request) {
@@ -139,13 +149,15 @@ std::optional<std::string> WinHttpQueryHeaders(HINTERNET request, std::uint32_t 
 
 std::string WinHttpQueryHeaders(HINTERNET request, std::uint32_t infoLevel, std::string_view name) {
     if (!name.empty() && infoLevel != HTTP_QUERY_CUSTOM)
-        throw ECvWinHTTPInvalidArgument("You must set the AInfoLevel to WINHTTP_QUERY_CUSTOM if you want to retrieve a header by name!");
+        throw ECvWinHTTPInvalidArgument(
+            "You must set the AInfoLevel to WINHTTP_QUERY_CUSTOM if you want to retrieve a header by name!");
     if (name.empty() && infoLevel == HTTP_QUERY_CUSTOM)
         throw ECvWinHTTPInvalidArgument("You must specify a Header name!");
     std::string values;
     for (size_t index = 0;; ++index) {
         std::string value;
-        const TErrorCode result = Call<winhttp::WinHttpQueryHeaders>("WinHttpQueryHeaders", false, request, infoLevel, name, index, value);
+        const TErrorCode result =
+            Call<winhttp::WinHttpQueryHeaders>("WinHttpQueryHeaders", false, request, infoLevel, name, index, value);
         if (result == ERROR_HTTP_HEADER_NOT_FOUND)
             return values;
         WinHttpCheckError("WinHttpQueryHeaders", result);

@@ -18,7 +18,13 @@
 namespace corvane {
 
 enum TWINHTTP_OPENREQUEST_FLAG : std::uint8_t {
-    orSecure, orEscapePercentage, orEscapeNullCodePage, orBypassProxyCache, orRefresh, orDisableEscaping, orDisableQueryEscaping
+    orSecure,
+    orEscapePercentage,
+    orEscapeNullCodePage,
+    orBypassProxyCache,
+    orRefresh,
+    orDisableEscaping,
+    orDisableQueryEscaping
 };
 using TWINHTTP_OPENREQUEST_FLAGS = TCvSet<TWINHTTP_OPENREQUEST_FLAG>;
 

@@ -39,7 +39,8 @@ constexpr TCvHTTPLibrary cWinINet = {
     .ClientCertificateOption = INTERNET_OPTION_CLIENT_CERT_CONTEXT,
 };
 
-constexpr std::uint32_t cRedirectFlags[] = {INTERNET_FLAG_NO_AUTO_REDIRECT, INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS,
+constexpr std::uint32_t cRedirectFlags[] = {
+    INTERNET_FLAG_NO_AUTO_REDIRECT, INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS,
     INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP};
 
 /// Whether the error is about a password, a certificate, a redirect, mixed content or a proxy script.
@@ -163,7 +164,8 @@ bool TWinINetRequest::AnswerChallenge() {
 }
 
 bool TWinINetRequest::ShowDialog(const TDialog& dialog, TErrorCode error) {
-    const std::uint32_t flags = FLAGS_ERROR_UI_FILTER_FOR_ERRORS | (dialog.AllowContinue ? FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS : 0);
+    const std::uint32_t flags =
+        FLAGS_ERROR_UI_FILTER_FOR_ERRORS | (dialog.AllowContinue ? FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS : 0);
     switch (const TErrorCode answer = wininet::InternetErrorDlg(dialog.Parent, GetHandle(), error, flags)) {
         case ERROR_INTERNET_FORCE_RETRY: return true;
         case ERROR_INVALID_HANDLE: throw ECvWinINetInvalidArgument("The provided WindowHandle is invalid!");
@@ -180,7 +182,8 @@ bool TWinINetRequest::ShowDialog(const TDialog& dialog, TErrorCode error) {
 }  // namespace
 
 TCvWinINetSession::TCvWinINetSession(TComponent* owner)
-    : TCvHTTPSessionBase(owner, "Corvane WinINet Client", [](HINTERNET handle) { InternetCloseHandle(handle, false); }) {}
+    : TCvHTTPSessionBase(owner, "Corvane WinINet Client",
+                         [](HINTERNET handle) { InternetCloseHandle(handle, false); }) {}
 
 HINTERNET TCvWinINetSession::OpenSession() {
     return InternetOpen(GetUserAgent(), GetAccessType(), false, GetProxyServer(), GetProxyServerBypass());
@@ -201,7 +204,8 @@ void TCvWinINetClient::SetAuthentication(TCvHTTPAuthentication value) {
 }
 
 std::shared_ptr<TCvHTTPRequestBase> TCvWinINetClient::CreateRequest(TCvHTTPMethod method, std::string_view url,
-                                                                    std::shared_ptr<TStream> body, std::string_view bodyContentType) {
+                                                                    std::shared_ptr<TStream> body,
+                                                                    std::string_view bodyContentType) {
     return std::make_shared<TWinINetRequest>(*this, method, url, std::move(body), bodyContentType);
 }
 

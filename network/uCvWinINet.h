@@ -21,13 +21,16 @@ protected:
 };
 
 /// The sender is the request. The handler may name another window to ask, or none, and forbid going on.
-using TCvWinINetClientOnError = std::function<void(TObject& sender, TErrorCode errorCode, HWND& errorDialogParent, bool& allowContinue)>;
+using TCvWinINetClientOnError =
+    std::function<void(TObject& sender, TErrorCode errorCode, HWND& errorDialogParent, bool& allowContinue)>;
 
 class TCvWinINetClient : public TCvHTTPClientBase {
 public:
     explicit TCvWinINetClient(TComponent* owner = nullptr) : TCvHTTPClientBase(owner) {}
 
-    TCvWinINetSession& GetSession() override { return static_cast<TCvWinINetSession&>(TCvHTTPClientBase::GetSession()); }
+    TCvWinINetSession& GetSession() override {
+        return static_cast<TCvWinINetSession&>(TCvHTTPClientBase::GetSession());
+    }
     /// Leaves out sfIgnoreWrongUsage.
     void SetSecurityFlags(TCvHTTPSecurityFlags value) override;
     /// Stores authNEGIOTIATE, authPassport and authOther as authNone.
@@ -47,8 +50,12 @@ public:
 
 protected:
     TCvHTTPSessionBase& CreateSession() override { return CreateComponent<TCvWinINetSession>(); }
-    bool IsSessionOfSameKind(const TObject& session) const override { return dynamic_cast<const TCvWinINetSession*>(&session); }
-    std::shared_ptr<TCvHTTPRequestBase> CreateRequest(TCvHTTPMethod method, std::string_view url, std::shared_ptr<TStream> body, std::string_view bodyContentType) override;
+    bool IsSessionOfSameKind(const TObject& session) const override {
+        return dynamic_cast<const TCvWinINetSession*>(&session);
+    }
+    std::shared_ptr<TCvHTTPRequestBase> CreateRequest(TCvHTTPMethod method, std::string_view url,
+                                                      std::shared_ptr<TStream> body,
+                                                      std::string_view bodyContentType) override;
 };
 
 }  // namespace corvane

@@ -8,7 +8,8 @@ ECvWinINetHException::ECvWinINetHException(std::string_view sender, TErrorCode e
     : ECvHTTPClientApiException(sender, errorCode, WinINetErrorMsg(errorCode), serverError) {}
 
 void HttpCheckError(std::string_view sender, TErrorCode errorCode, std::string_view serverError) {
-    CheckResult<ECvWinINetInternetTimeOut, ECvWinINetInternetConnect, ECvWinINetHException>(sender, errorCode, WinINetErrorMsg, serverError);
+    CheckResult<ECvWinINetInternetTimeOut, ECvWinINetInternetConnect, ECvWinINetHException>(
+        sender, errorCode, WinINetErrorMsg, serverError);
 }
 
 HINTERNET InternetOpen(std::string_view userAgent, TCvHTTPAccessType accessType, bool asynchronous,
@@ -26,8 +27,9 @@ HINTERNET InternetConnect(HINTERNET session, std::string_view serverName, std::u
     if (passive && serviceType != stFTP)
         throw ECvWinINetInvalidArgument("Invalid Parameter (PassiveFTP is only allowed for the FTP ServiceType)!");
     HINTERNET connection{};
-    HttpCheckError("InternetConnect", wininet::InternetConnectW(session, serverName, serverPort, userName, password, cServices[serviceType],
-                                             passive ? INTERNET_FLAG_PASSIVE : 0, connection));
+    HttpCheckError("InternetConnect",
+                   wininet::InternetConnectW(session, serverName, serverPort, userName, password,
+                                             cServices[serviceType], passive ? INTERNET_FLAG_PASSIVE : 0, connection));
     return connection;
 }
 
@@ -51,11 +53,13 @@ HINTERNET HttpOpenRequest(HINTERNET connection, std::string_view verb, std::stri
 
 std::string HttpQueryInfo(HINTERNET request, std::uint32_t infoLevel, std::string_view name) {
     if (!name.empty() && infoLevel != HTTP_QUERY_CUSTOM)
-        throw ECvWinINetInvalidArgument("You must set the AInfoLevel to HTTP_QUERY_CUSTOM if you want to retrieve a header by name!");
+        throw ECvWinINetInvalidArgument(
+            "You must set the AInfoLevel to HTTP_QUERY_CUSTOM if you want to retrieve a header by name!");
     if (name.empty() && infoLevel == HTTP_QUERY_CUSTOM)
         throw ECvWinINetInvalidArgument("You must specify a Header name!");
     std::string value;
-    if (const TErrorCode result = wininet::HttpQueryInfoW(request, infoLevel, name, 0, value); result != ERROR_HTTP_HEADER_NOT_FOUND)
+    if (const TErrorCode result = wininet::HttpQueryInfoW(request, infoLevel, name, 0, value);
+        result != ERROR_HTTP_HEADER_NOT_FOUND)
         HttpCheckError("HttpQueryInfo", result);
     return value;
 }

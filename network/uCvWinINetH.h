@@ -57,7 +57,8 @@ void InternetSetOption(HINTERNET handle, std::uint32_t option, const TInternetOp
 TInternetOptionValue InternetQueryOption(HINTERNET handle, std::uint32_t option);
 /// The accept types are separated by semicolons; without any, all are accepted.
 HINTERNET HttpOpenRequest(HINTERNET connection, std::string_view verb, std::string_view objectName, std::uint32_t flags,
-                          std::string_view version = {}, std::string_view referrer = {}, std::string_view acceptTypes = {});
+                          std::string_view version = {}, std::string_view referrer = {},
+                          std::string_view acceptTypes = {});
 /// The first value; empty when there is none. A name goes with HTTP_QUERY_CUSTOM, and only with that.
 std::string HttpQueryInfo(HINTERNET request, std::uint32_t infoLevel, std::string_view name = {});
 void HttpAddRequestHeaders(HINTERNET request, std::string_view headers, THTTP_ADDREQ_FLAGS modifiers);

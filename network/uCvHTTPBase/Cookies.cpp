@@ -9,14 +9,16 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::string_view cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 /// A hundred years, which keeps every Max-Age within the range of a date.
 constexpr std::int64_t cLongestMaxAge = 100LL * 365 * 86400;
 
 /// Reads "Wed, 09 Jun 2021 10:18:14 GMT" and "Wed, 09-Jun-21 10:18:14 GMT"; 0 for anything else.
 TDateTime ParseExpires(std::string_view text) {
     std::string date(Cut(text, ",").After);
-    std::ranges::replace_if(date, [](char c) { return c == '-' || c == ':'; }, ' ');
+    std::ranges::replace_if(
+        date, [](char c) { return c == '-' || c == ':'; }, ' ');
     std::vector<std::string_view> words = CvTokenize(date, ' ');
     std::erase(words, "");
     if (words.size() < 6)
@@ -24,8 +26,9 @@ TDateTime ParseExpires(std::string_view text) {
     const auto number = [&](size_t index) { return TryStrToInt(words[index]).value_or(-1); };
     const auto month = std::ranges::find_if(cMonths, [&](std::string_view name) { return StartsText(words[1], name); });
     const int year = number(2);
-    const auto utc = TryEncodeDateTime({year >= 0 && year < 100 ? year + 2000 : year, static_cast<int>(month - cMonths) + 1,
-                                        number(0), number(3), number(4), number(5)});
+    const auto utc =
+        TryEncodeDateTime({year >= 0 && year < 100 ? year + 2000 : year, static_cast<int>(month - cMonths) + 1,
+                           number(0), number(3), number(4), number(5)});
     return utc ? CvUTCToLocal(*utc) : TDateTime{};
 }
 
@@ -37,8 +40,8 @@ TDateTime ExpiryOfMaxAge(std::int64_t seconds) {
 bool IsWithinPath(std::string_view requestPath, std::string_view cookiePath) {
     if (requestPath.empty())
         requestPath = "/";
-    return requestPath.starts_with(cookiePath) &&
-           (requestPath.size() == cookiePath.size() || cookiePath.ends_with('/') || requestPath[cookiePath.size()] == '/');
+    return requestPath.starts_with(cookiePath) && (requestPath.size() == cookiePath.size() ||
+                                                   cookiePath.ends_with('/') || requestPath[cookiePath.size()] == '/');
 }
 
 }  // namespace

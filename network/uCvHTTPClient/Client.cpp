@@ -25,8 +25,9 @@ std::shared_ptr<ICvHTTPResponse> ICvHTTPClient::Request(TCvHTTPMethod method, st
     return Send(PrepareRequest(method, url, body, bodyContentType), raiseError);
 }
 
-std::shared_ptr<ICvHTTPResponse> ICvHTTPClient::Request(TCvHTTPMethod method, std::string_view url, std::string_view body,
-                                                        std::string_view bodyContentType, bool raiseError) {
+std::shared_ptr<ICvHTTPResponse> ICvHTTPClient::Request(TCvHTTPMethod method, std::string_view url,
+                                                        std::string_view body, std::string_view bodyContentType,
+                                                        bool raiseError) {
     return Send(PrepareRequest(method, url, body, bodyContentType), raiseError);
 }
 
@@ -65,11 +66,6 @@ TCvHTTPSessionBase& TCvHTTPClientBase::GetSession() {
     return *FSession.lock();
 }
 
-TCvHTTPSessionBase* TCvHTTPClientBase::GetSharedSession() const {
-    const auto session = FSession.lock();
-    return session && session->GetOwner() != this ? session.get() : nullptr;
-}
-
 void TCvHTTPClientBase::SetSession(ICvHTTPSession* session) {
     if (session && !IsSessionOfSameKind(session->Implementor()))
         throw EInvalidCast(Concat("A ", session->Implementor().ClassName(), " cannot serve a ", ClassName(), "!"));
@@ -94,15 +90,15 @@ std::shared_ptr<ICvHTTPRequestEx> TCvHTTPClientBase::PrepareRequest(TCvHTTPMetho
 }
 
 std::shared_ptr<ICvHTTPRequestEx> TCvHTTPClientBase::PrepareRequest(TCvHTTPMethod method, std::string_view url,
-                                                                    std::string_view body, std::string_view bodyContentType) {
+                                                                    std::string_view body,
+                                                                    std::string_view bodyContentType) {
     return Prepare(method, url, std::make_shared<TCvStringStream>(std::string(body)), bodyContentType);
 }
 
 std::shared_ptr<ICvHTTPRequestEx> TCvHTTPClientBase::Prepare(TCvHTTPMethod method, std::string_view url,
-                                                             std::shared_ptr<TStream> body, std::string_view bodyContentType) {
+                                                             std::shared_ptr<TStream> body,
+                                                             std::string_view bodyContentType) {
     CheckSession();
-    if (FAuthentication == authOAuth2)
-        GetOAuthAccessToken();
     return CreateRequest(method, url, std::move(body), bodyContentType);
 }
 

@@ -59,13 +59,17 @@ public:
     const TCvHTTPOnResponse& GetOnResponse() const override { return OnResponse; }
     void SetOnResponse(TCvHTTPOnResponse handler) override { OnResponse = std::move(handler); }
     const TCvHTTPOnGetClientCertificate& GetOnGetClientCertificate() const override { return OnGetClientCertificate; }
-    void SetOnGetClientCertificate(TCvHTTPOnGetClientCertificate handler) override { OnGetClientCertificate = std::move(handler); }
+    void SetOnGetClientCertificate(TCvHTTPOnGetClientCertificate handler) override {
+        OnGetClientCertificate = std::move(handler);
+    }
     /// These two stand for CvOnGetOAuthAuthorizeForm.
     static const TCvHTTPOnGetOAuthAuthorizeForm& GetOnGetOAuthAuthorizeForm() { return CvOnGetOAuthAuthorizeForm; }
     static void SetOnGetOAuthAuthorizeForm(TCvHTTPOnGetOAuthAuthorizeForm handler);
 
-    std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, TStream* body, std::string_view bodyContentType) override;
-    std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, std::string_view body, std::string_view bodyContentType) override;
+    std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, TStream* body,
+                                                     std::string_view bodyContentType) override;
+    std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, std::string_view body,
+                                                     std::string_view bodyContentType) override;
 
     /// Gets a new token, by the grant that the OAuth settings name, unless the one that they hold is still good.
     /// With authOAuth2 every request does this by itself. A failure leaves the old token in place.
@@ -87,9 +91,9 @@ protected:
     /// Makes a session of the client's kind that the client owns.
     virtual TCvHTTPSessionBase& CreateSession() = 0;
     virtual bool IsSessionOfSameKind(const TObject& session) const = 0;
-    virtual std::shared_ptr<TCvHTTPRequestBase> CreateRequest(TCvHTTPMethod method, std::string_view url, std::shared_ptr<TStream> body, std::string_view bodyContentType) = 0;
-    /// The session that was set from outside; null for none, and for the client's own.
-    TCvHTTPSessionBase* GetSharedSession() const;
+    virtual std::shared_ptr<TCvHTTPRequestBase> CreateRequest(TCvHTTPMethod method, std::string_view url,
+                                                              std::shared_ptr<TStream> body,
+                                                              std::string_view bodyContentType) = 0;
 
     /// Each calls its handler.
     virtual void DoProgress(TStream& data, std::int64_t bytesRead, std::int64_t totalBytes);
@@ -100,7 +104,8 @@ protected:
 private:
     friend class TCvHTTPRequestBase;
 
-    std::shared_ptr<ICvHTTPRequestEx> Prepare(TCvHTTPMethod method, std::string_view url, std::shared_ptr<TStream> body, std::string_view bodyContentType);
+    std::shared_ptr<ICvHTTPRequestEx> Prepare(TCvHTTPMethod method, std::string_view url, std::shared_ptr<TStream> body,
+                                              std::string_view bodyContentType);
     void CheckSession();
     void DropConnection();
 

@@ -28,8 +28,11 @@ constexpr TErrorText cWinHttpErrors[] = {
     {12009, "There is no such option."},
     {12011, "The option can be read, but not set."},
     {12012, "The library is shutting down."},
-    {12015, "The login attempt failed. When this error is encountered, the request handle should be closed with WinHttpCloseHandle. A new request handle must be created before retrying the function that originally produced this error."},
-    {12017, "The operation was canceled, usually because the handle on which the request was operating was closed before the operation completed."},
+    {12015, "The login attempt failed. When this error is encountered, the request handle should be closed with "
+            "WinHttpCloseHandle. A new request handle must be created before retrying the function that originally "
+            "produced this error."},
+    {12017, "The operation was canceled, usually because the handle on which the request was operating was closed "
+            "before the operation completed."},
     {12018, "The handle is of the wrong type for this operation."},
     {12019, "The handle is not in the right state for this operation."},
     {12029, "Returned if connection to the server failed."},
@@ -77,7 +80,8 @@ constexpr TErrorText cWinINetErrors[] = {
     {12008, "The protocol is not available."},
     {12010, "The value of the option has the wrong length."},
     {12013, "The FTP server does not know the user name."},
-    {12014, "The request to connect and log on to an FTP server could not be completed because the supplied password is incorrect."},
+    {12014, "The request to connect and log on to an FTP server could not be completed because the supplied password "
+            "is incorrect."},
     {12015, "The request to connect and log on to an FTP server failed."},
     {12016, "The operation is not valid."},
     {12020, "The request cannot go through a proxy."},

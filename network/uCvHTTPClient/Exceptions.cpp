@@ -8,7 +8,8 @@ namespace {
 
 std::string ComposeMessage(std::string_view sender, TErrorCode errorCode, std::string_view errorMsg,
                            std::string_view serverError) {
-    std::string message = Concat("The call to \"", sender, "\" failed with errorcode \"", std::to_string(errorCode), "\"!");
+    std::string message =
+        Concat("The call to \"", sender, "\" failed with errorcode \"", std::to_string(errorCode), "\"!");
     if (!errorMsg.empty() && errorMsg != UnknownErrorMsg(errorCode))
         message.append("\r\n").append(errorMsg);
     if (!serverError.empty())

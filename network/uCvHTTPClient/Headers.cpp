@@ -6,8 +6,8 @@ namespace corvane {
 namespace {
 
 constexpr std::array<std::string_view, rhfConnection + 1> cHeaderNames = {
-    "Max-Forwards", "Accept-Encoding", "Pragma", "Referer", "User-Agent", "Accept", "Accept-Language", "Accept-Charset",
-    "Expect", "Cookie", "From", "Accept-Datetime", "Origin", "Connection"};
+    "Max-Forwards",   "Accept-Encoding", "Pragma", "Referer", "User-Agent",      "Accept", "Accept-Language",
+    "Accept-Charset", "Expect",          "Cookie", "From",    "Accept-Datetime", "Origin", "Connection"};
 
 }  // namespace
 
@@ -100,7 +100,8 @@ void TCvHTTPByteRange::SetLastBytePos(std::uint32_t position) {
 std::string TCvHTTPByteRange::AsString() const {
     if (!FirstByteSet && !LastByteSet)
         return "bytes=0-";
-    return Concat("bytes=", FirstByteSet ? std::to_string(FFirstBytePos) : "", "-", LastByteSet ? std::to_string(FLastBytePos) : "");
+    return Concat("bytes=", FirstByteSet ? std::to_string(FFirstBytePos) : "", "-",
+                  LastByteSet ? std::to_string(FLastBytePos) : "");
 }
 
 void TCvHTTPByteRange::AssignTo(TPersistent& destination) const {

@@ -47,10 +47,19 @@ private:
 };
 
 enum TCvHTTPCacheControlField : std::uint8_t {
-    ccfType, ccfNoCache, ccfNoStore, ccfMaxAge, ccfMaxStale, ccfMinFresh, ccfNoTransform, ccfOnlyIfCached, ccfExtensions
+    ccfType,
+    ccfNoCache,
+    ccfNoStore,
+    ccfMaxAge,
+    ccfMaxStale,
+    ccfMinFresh,
+    ccfNoTransform,
+    ccfOnlyIfCached,
+    ccfExtensions
 };
 using TCvHTTPCacheControlFields = TCvSet<TCvHTTPCacheControlField>;
 enum TCvHTTPCacheControlType : std::uint8_t { ccPrivate, ccPublic };
+void Describe(TCvTypeBuilder<TCvHTTPCacheControlField>& type);
 void Describe(TCvTypeBuilder<TCvHTTPCacheControlType>& type);
 
 /// The directives of a Cache-Control header. Only those that have been set count.
@@ -134,7 +143,20 @@ void Describe(TCvTypeBuilder<TCvHTTPConnectionHeader>& type);
 inline constexpr std::array<std::string_view, ctClose + 1> CvHTTPConnectionHeader = {"keep-alive", "close"};
 
 enum TCvHTTPRequestHeaderField : std::uint8_t {
-    rhfMaxForwards, rhfAcceptEncoding, rhfPragma, rhfReferer, rhfUserAgent, rhfAccept, rhfAcceptLanguage, rhfAcceptCharset, rhfExpect, rhfCookie, rhfFrom, rhfAcceptDatetime, rhfOrigin, rhfConnection
+    rhfMaxForwards,
+    rhfAcceptEncoding,
+    rhfPragma,
+    rhfReferer,
+    rhfUserAgent,
+    rhfAccept,
+    rhfAcceptLanguage,
+    rhfAcceptCharset,
+    rhfExpect,
+    rhfCookie,
+    rhfFrom,
+    rhfAcceptDatetime,
+    rhfOrigin,
+    rhfConnection
 };
 using TCvHTTPRequestHeaderFields = TCvSet<TCvHTTPRequestHeaderField>;
 

@@ -14,7 +14,11 @@ namespace corvane {
 
 /// A check of the server's certificate that a client does without.
 enum TCvHTTPSecurityFlag : std::uint8_t {
-    sfIgnoreInvalidCertDate, sfIgnoreUnknownCA, sfIgnoreInvalidCommonName, sfIgnoreRevocation, sfIgnoreWrongUsage
+    sfIgnoreInvalidCertDate,
+    sfIgnoreUnknownCA,
+    sfIgnoreInvalidCommonName,
+    sfIgnoreRevocation,
+    sfIgnoreWrongUsage
 };
 using TCvHTTPSecurityFlags = TCvSet<TCvHTTPSecurityFlag>;
 void Describe(TCvTypeBuilder<TCvHTTPSecurityFlag>& type);
@@ -40,14 +44,14 @@ protected:
     void AssignTo(TPersistent& destination) const override { AssignToSameClass(*this, destination); }
 };
 
-/// A response, whose body is still on the network until it is read. It may outlive its client, but not be read then
-/// unless the session is still open.
+/// A response, whose body is still on the network until it is read. Reading raises EAbort once the session has closed.
 class ICvHTTPResponse : public virtual IInterface {
 public:
     virtual const TCvHTTPStatus& GetStatus() const = 0;
     /// The status line, then the headers.
     virtual const TCvHTTPHeaderList& GetResponseHeaders() const = 0;
-    /// Empty when there is none. Of several, the WinHTTP client joins all with CR LF; the WinINet client gives the first.
+    /// Empty when there is none. Of several, the WinHTTP client joins all with CR LF; the WinINet client gives the
+    /// first.
     virtual std::string GetHeaderValue(std::string_view name) const = 0;
     /// What follows "name=" in the first Set-Cookie header for that name, attributes included.
     virtual std::string GetCookieValue(std::string_view name) const = 0;
@@ -96,7 +100,8 @@ using TCvHTTPOnRequest = std::function<void(TObject& sender, ICvHTTPRequest& req
 using TCvHTTPOnRequestError = std::function<void(TObject& sender, ICvHTTPRequest& request, TErrorCode errorCode)>;
 using TCvHTTPOnResponse = std::function<void(TObject& sender, ICvHTTPResponse& response)>;
 /// `bytesRead` is the size of the piece that has just been written to `data`.
-using TCvHTTPProgress = std::function<void(TObject& sender, TStream& data, std::int64_t bytesRead, std::int64_t totalBytes)>;
+using TCvHTTPProgress =
+    std::function<void(TObject& sender, TStream& data, std::int64_t bytesRead, std::int64_t totalBytes)>;
 /// Takes a certificate, its chain and its unencrypted key as PEM text; with an empty text the request goes without.
 using TCvHTTPSetClientCertificate = std::function<void(std::string_view certContext)>;
 using TCvHTTPOnGetClientCertificate = std::function<void(const TCvHTTPSetClientCertificate& setClientCertificate)>;
@@ -174,13 +179,18 @@ public:
 
     /// A request with the client's present settings, to add headers to and send. A stream stays the caller's, and is
     /// read from its position to its end when the request is sent; null is no body.
-    virtual std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, TStream* body, std::string_view bodyContentType) = 0;
-    virtual std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, std::string_view body, std::string_view bodyContentType) = 0;
+    virtual std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, TStream* body,
+                                                             std::string_view bodyContentType) = 0;
+    virtual std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url,
+                                                             std::string_view body,
+                                                             std::string_view bodyContentType) = 0;
 
     /// Prepares and sends a request and, with `raiseError`, calls the response's `CheckError`.
     std::shared_ptr<ICvHTTPResponse> Request(TCvHTTPMethod method, std::string_view url, bool raiseError = true);
-    std::shared_ptr<ICvHTTPResponse> Request(TCvHTTPMethod method, std::string_view url, TStream* body, std::string_view bodyContentType, bool raiseError = true);
-    std::shared_ptr<ICvHTTPResponse> Request(TCvHTTPMethod method, std::string_view url, std::string_view body, std::string_view bodyContentType, bool raiseError = true);
+    std::shared_ptr<ICvHTTPResponse> Request(TCvHTTPMethod method, std::string_view url, TStream* body,
+                                             std::string_view bodyContentType, bool raiseError = true);
+    std::shared_ptr<ICvHTTPResponse> Request(TCvHTTPMethod method, std::string_view url, std::string_view body,
+                                             std::string_view bodyContentType, bool raiseError = true);
 
     /// The methods that the server allows for the URL; all of them when it does not say. `output` gets the body.
     TCvHTTPMethods Options(std::string_view url, TStream* output = nullptr);

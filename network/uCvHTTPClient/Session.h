@@ -52,7 +52,8 @@ private:
     };
 
     /// The client's cached connection if that serves the URL, or else a new one in its place.
-    std::shared_ptr<TCvHTTPConnection> Connect(const void* clientId, const TCvURLData& url, const TCvHTTPTimeOuts& timeOuts);
+    std::shared_ptr<TCvHTTPConnection> Connect(const void* clientId, const TCvURLData& url,
+                                               const TCvHTTPTimeOuts& timeOuts);
     /// Takes over the handle, to close it with the session: at once, if that has just happened.
     std::shared_ptr<ICvHTTPRequestHandle> AddRequest(HINTERNET handle);
 

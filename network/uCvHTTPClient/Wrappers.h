@@ -50,13 +50,19 @@ public:
     void SetOnRequestError(TCvHTTPOnRequestError handler) override { FObj->OnRequestError = std::move(handler); }
     const TCvHTTPOnResponse& GetOnResponse() const override { return FObj->OnResponse; }
     void SetOnResponse(TCvHTTPOnResponse handler) override { FObj->OnResponse = std::move(handler); }
-    const TCvHTTPOnGetClientCertificate& GetOnGetClientCertificate() const override { return FObj->OnGetClientCertificate; }
-    void SetOnGetClientCertificate(TCvHTTPOnGetClientCertificate handler) override { FObj->OnGetClientCertificate = std::move(handler); }
+    const TCvHTTPOnGetClientCertificate& GetOnGetClientCertificate() const override {
+        return FObj->OnGetClientCertificate;
+    }
+    void SetOnGetClientCertificate(TCvHTTPOnGetClientCertificate handler) override {
+        FObj->OnGetClientCertificate = std::move(handler);
+    }
 
-    std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, TStream* body, std::string_view bodyContentType) override {
+    std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, TStream* body,
+                                                     std::string_view bodyContentType) override {
         return FObj->PrepareRequest(method, url, body, bodyContentType);
     }
-    std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, std::string_view body, std::string_view bodyContentType) override {
+    std::shared_ptr<ICvHTTPRequestEx> PrepareRequest(TCvHTTPMethod method, std::string_view url, std::string_view body,
+                                                     std::string_view bodyContentType) override {
         return FObj->PrepareRequest(method, url, body, bodyContentType);
     }
 

@@ -93,7 +93,7 @@ std::string Expand(std::string_view page, std::string_view pageName, const TOpen
 
 void ReplaceCachedPage(const TCvHTTPServerResponse& response, std::string_view expanded) {
     const auto headers = response.GetUnknownHeaders();
-    if (std::ranges::find(headers, "Quarn-Cached", &TCvHTTPHeader::Name) == headers.end() ||
+    if (std::ranges::find(headers, "Quarn-Cached", &THTTP_HEADER::Name) == headers.end() ||
         !FileExists(response.GetResponseFileName()))
         return;
     try {

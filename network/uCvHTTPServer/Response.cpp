@@ -60,7 +60,7 @@ void TCvHTTPServerResponse::AddUnknownHeader(std::string_view name, std::string_
 
 void TCvHTTPServerResponse::AddCookie(std::string_view name, std::string_view value) {
     const std::string_view cookie = Keep({name, "=", value});
-    const auto existing = std::ranges::find_if(FHeaders, [&](const TCvHTTPHeader& header) {
+    const auto existing = std::ranges::find_if(FHeaders, [&](const THTTP_HEADER& header) {
         return header.Name == cSetCookie && header.Value.starts_with(cookie.substr(0, name.size() + 1));
     });
     if (existing != FHeaders.end())

@@ -17,8 +17,6 @@ namespace corvane {
 
 class TCvCustomHTTPServer;
 
-using TCvHTTPHeader = THTTP_HEADER;
-
 enum TCvHTTPServerResponseType : std::uint8_t { rtText, rtMemory, rtStream, rtFile };
 
 /// The reply that a handler fills in; the server sends it when the handler returns.
@@ -54,7 +52,7 @@ public:
 
     /// Appends a header, also when there is one of that name already.
     void AddUnknownHeader(std::string_view name, std::string_view value);
-    std::span<const TCvHTTPHeader> GetUnknownHeaders() const { return FHeaders; }
+    std::span<const THTTP_HEADER> GetUnknownHeaders() const { return FHeaders; }
     /// Sets the cookie of that name. The value may go on with attributes: "42; Path=/; Secure".
     virtual void AddCookie(std::string_view name, std::string_view value);
 
@@ -92,7 +90,7 @@ private:
     /// The headers of an ordinary reply fit in here, and cost no allocation.
     std::array<std::byte, 1536> FHeaderSpace;
     std::pmr::monotonic_buffer_resource FHeaderMemory{FHeaderSpace.data(), FHeaderSpace.size()};
-    std::pmr::vector<TCvHTTPHeader> FHeaders{&FHeaderMemory};
+    std::pmr::vector<THTTP_HEADER> FHeaders{&FHeaderMemory};
 };
 
 using TCvHTTPServerResponseClass = std::unique_ptr<TCvHTTPServerResponse> (*)(TCvCustomHTTPServer&,

@@ -23,7 +23,8 @@ TErrorCode OpenRequest(HINTERNET connection, std::string_view verb, std::string_
                        std::string_view version, std::string_view referrer, std::span<const std::string> acceptTypes,
                        std::uint32_t flags, HINTERNET& request) {
     return With<TConnection>(connection, [&](const auto& object) {
-        request = MakeHandle(std::make_shared<TRequest>(object, verb, objectName, version, referrer, acceptTypes, flags));
+        request =
+            MakeHandle(std::make_shared<TRequest>(object, verb, objectName, version, referrer, acceptTypes, flags));
     });
 }
 
@@ -75,7 +76,9 @@ void ApplyOption(TSettings& settings, std::uint32_t option, const TInternetOptio
     switch (option) {
         case WINHTTP_OPTION_CLIENT_CERT_CONTEXT: SetClientCertificate(settings, value); break;
         case WINHTTP_OPTION_SECURE_PROTOCOLS: settings.Tls.Protocols = number(); break;
-        case WINHTTP_OPTION_AUTOLOGON_POLICY: settings.AutoLogon = number() != WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH; break;
+        case WINHTTP_OPTION_AUTOLOGON_POLICY:
+            settings.AutoLogon = number() != WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+            break;
         case WINHTTP_OPTION_DISABLE_FEATURE:
             Require(number() == WINHTTP_DISABLE_COOKIES, ERROR_NOT_SUPPORTED);
             settings.Cookies = false;
@@ -86,14 +89,16 @@ void ApplyOption(TSettings& settings, std::uint32_t option, const TInternetOptio
             break;
         case WINHTTP_OPTION_REDIRECT_POLICY:
             settings.Redirect = number() != WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-            settings.DowngradeError = number() == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS ? NO_ERROR : ERROR_HTTP_REDIRECT_FAILED;
+            settings.DowngradeError =
+                number() == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS ? NO_ERROR : ERROR_HTTP_REDIRECT_FAILED;
             break;
         default: SetCommonOption(settings, option, WINHTTP_OPTION_CONNECT_TIMEOUT, value);
     }
 }
 
 TErrorCode SetOption(HINTERNET handle, std::uint32_t option, const TInternetOptionValue& value) {
-    return With<TInternetObject>(handle, [&](const auto& object) { ApplyOption(*object->Settings.Lock(), option, value); });
+    return With<TInternetObject>(handle,
+                                 [&](const auto& object) { ApplyOption(*object->Settings.Lock(), option, value); });
 }
 
 /// Lets the compiler check a function against the type that callers look it up with.
@@ -104,22 +109,23 @@ TEntryPoint Export(std::string_view name, std::type_identity_t<Function>* functi
 
 using namespace winhttp;
 
-const TLibraryRegistration registration(cLibraryName, {
-    Export<WinHttpOpen>("WinHttpOpen", Open),
-    Export<WinHttpCloseHandle>("WinHttpCloseHandle", CloseHandle),
-    Export<WinHttpConnect>("WinHttpConnect", Connect),
-    Export<WinHttpOpenRequest>("WinHttpOpenRequest", OpenRequest),
-    Export<WinHttpAddRequestHeaders>("WinHttpAddRequestHeaders", AddRequestHeaders),
-    Export<WinHttpSetCredentials>("WinHttpSetCredentials", SetCredentials),
-    Export<WinHttpQueryAuthSchemes>("WinHttpQueryAuthSchemes", QueryAuthSchemes),
-    Export<WinHttpSendRequest>("WinHttpSendRequest", SendRequest),
-    Export<WinHttpReceiveResponse>("WinHttpReceiveResponse", ReceiveResponse),
-    Export<WinHttpQueryHeaders>("WinHttpQueryHeaders", QueryHeaders),
-    Export<WinHttpQueryDataAvailable>("WinHttpQueryDataAvailable", QueryDataAvailable),
-    Export<WinHttpReadData>("WinHttpReadData", ReadData),
-    Export<WinHttpQueryOption>("WinHttpQueryOption", QueryOption),
-    Export<WinHttpSetOption>("WinHttpSetOption", SetOption),
-});
+const TLibraryRegistration registration(
+    cLibraryName, {
+                      Export<WinHttpOpen>("WinHttpOpen", Open),
+                      Export<WinHttpCloseHandle>("WinHttpCloseHandle", CloseHandle),
+                      Export<WinHttpConnect>("WinHttpConnect", Connect),
+                      Export<WinHttpOpenRequest>("WinHttpOpenRequest", OpenRequest),
+                      Export<WinHttpAddRequestHeaders>("WinHttpAddRequestHeaders", AddRequestHeaders),
+                      Export<WinHttpSetCredentials>("WinHttpSetCredentials", SetCredentials),
+                      Export<WinHttpQueryAuthSchemes>("WinHttpQueryAuthSchemes", QueryAuthSchemes),
+                      Export<WinHttpSendRequest>("WinHttpSendRequest", SendRequest),
+                      Export<WinHttpReceiveResponse>("WinHttpReceiveResponse", ReceiveResponse),
+                      Export<WinHttpQueryHeaders>("WinHttpQueryHeaders", QueryHeaders),
+                      Export<WinHttpQueryDataAvailable>("WinHttpQueryDataAvailable", QueryDataAvailable),
+                      Export<WinHttpReadData>("WinHttpReadData", ReadData),
+                      Export<WinHttpQueryOption>("WinHttpQueryOption", QueryOption),
+                      Export<WinHttpSetOption>("WinHttpSetOption", SetOption),
+                  });
 
 }  // namespace
 }  // namespace corvane::httpclient

@@ -36,14 +36,17 @@ void ApplyOption(TSettings& settings, std::uint32_t option, const TInternetOptio
 void ApplyRequestFlags(TSettings& settings, std::uint32_t flags) {
     settings.Cookies = !(flags & INTERNET_FLAG_NO_COOKIES);
     settings.Redirect = !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
-    settings.UpgradeError = flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS ? NO_ERROR : ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR;
-    settings.DowngradeError = flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP ? NO_ERROR : ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
+    settings.UpgradeError =
+        flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS ? NO_ERROR : ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR;
+    settings.DowngradeError =
+        flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP ? NO_ERROR : ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
 }
 
 /// Fails unless the user accepts.
 void Ask(HWND parent, TRequest& request, std::shared_ptr<TInternetErrorPrompt> prompt) {
     TEvent& cancelled = request.CancelledEvent();
-    const std::intptr_t answer = SendMessage(parent, {.Msg = InternetErrorDlgMessage(), .Payload = std::move(prompt)}, &cancelled);
+    const std::intptr_t answer =
+        SendMessage(parent, {.Msg = InternetErrorDlgMessage(), .Payload = std::move(prompt)}, &cancelled);
     Require(!cancelled.IsSet(), ERROR_INTERNET_OPERATION_CANCELLED);
     Require(answer != ieaUnanswered, ERROR_INVALID_HANDLE);
     Require(answer == ieaAccept, ERROR_INTERNET_DIALOG_CANCELLED);

@@ -47,6 +47,11 @@ public:
     using Exception::Exception;
 };
 
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class EConvertError : public Exception {
 public:
     using Exception::Exception;

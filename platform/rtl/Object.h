@@ -48,6 +48,15 @@ public:
 protected:
     /// Raises EConvertError unless overridden.
     virtual void AssignTo(TPersistent& destination) const;
+
+    /// The whole of `AssignTo` for a class that can be copied.
+    template <class T>
+    static void AssignToSameClass(const T& source, TPersistent& destination) {
+        if (auto* const same = dynamic_cast<T*>(&destination))
+            *same = source;
+        else
+            source.TPersistent::AssignTo(destination);
+    }
 };
 
 }  // namespace corvane

@@ -17,7 +17,8 @@ std::string UnknownErrorMsg(TErrorCode code);
 
 /// Raises the exception that goes with a result code, if any.
 template <class ETimeOut, class EConnect, class EOther>
-void CheckResult(std::string_view sender, TErrorCode code, std::string (*errorMsg)(TErrorCode), std::string_view serverError) {
+void CheckResult(std::string_view sender, TErrorCode code, std::string (*errorMsg)(TErrorCode),
+                 std::string_view serverError) {
     switch (code) {
         case NO_ERROR: return;
         case ERROR_INTERNET_TIMEOUT: throw ETimeOut(sender, code, errorMsg(code), serverError);

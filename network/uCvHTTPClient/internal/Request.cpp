@@ -15,7 +15,8 @@ TInternetOptionValue TimeOutOption(int milliSeconds) {
 }  // namespace
 
 TCvHTTPRequestBase::TCvHTTPRequestBase(const TCvHTTPLibrary& library, TCvHTTPClientBase& client, TCvHTTPMethod method,
-                                       std::string_view url, std::shared_ptr<TStream> body, std::string_view bodyContentType)
+                                       std::string_view url, std::shared_ptr<TStream> body,
+                                       std::string_view bodyContentType)
     : FMethod(method),
       FHTTPVersion(client.GetHTTPVersion()),
       FAuthentication(client.GetAuthentication()),
@@ -202,7 +203,9 @@ bool TCvHTTPRequestBase::AskForClientCertificate() {
     const TCvHTTPOnGetClientCertificate& handler = GetClient().OnGetClientCertificate;
     if (!handler)
         return false;
-    handler([this](std::string_view certContext) { SetOption(FLibrary.ClientCertificateOption, std::string(certContext)); });
+    handler([this](std::string_view certContext) {
+        SetOption(FLibrary.ClientCertificateOption, std::string(certContext));
+    });
     return true;
 }
 

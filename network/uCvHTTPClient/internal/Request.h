@@ -35,7 +35,9 @@ void Raise(std::string message) {
 }
 
 /// A request of either client: the settings as they were when it was prepared, and the steps that both sends share.
-class TCvHTTPRequestBase : public TObject, public virtual ICvHTTPRequestEx, public std::enable_shared_from_this<TCvHTTPRequestBase> {
+class TCvHTTPRequestBase : public TObject,
+                           public virtual ICvHTTPRequestEx,
+                           public std::enable_shared_from_this<TCvHTTPRequestBase> {
 public:
     TCvHTTPRequestBase(const TCvHTTPLibrary& library, TCvHTTPClientBase& client, TCvHTTPMethod method,
                        std::string_view url, std::shared_ptr<TStream> body, std::string_view bodyContentType);

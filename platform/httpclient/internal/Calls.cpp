@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "platform/rtl/Immortal.h"
+
 namespace corvane::httpclient {
 namespace {
 
@@ -10,7 +12,10 @@ struct THandleTable {
     std::uint64_t LastHandle = 0;
 };
 
-TCvThreadSafeObject<THandleTable> handleTable;
+TCvThreadSafeObject<THandleTable>::TLocked LockHandleTable() {
+    static TImmortal<TCvThreadSafeObject<THandleTable>> table;
+    return table->Lock();
+}
 
 std::uint32_t& NumberOption(TSettings& settings, std::uint32_t option, std::uint32_t connectTimeOutOption) {
     switch (option) {
@@ -24,14 +29,14 @@ std::uint32_t& NumberOption(TSettings& settings, std::uint32_t option, std::uint
 }  // namespace
 
 HINTERNET MakeHandle(std::shared_ptr<TInternetObject> object) {
-    const auto table = handleTable.Lock();
+    const auto table = LockHandleTable();
     const HINTERNET handle{++table->LastHandle};
     table->Objects.emplace(handle, std::move(object));
     return handle;
 }
 
 std::shared_ptr<TInternetObject> FindObject(HINTERNET handle) {
-    const auto table = handleTable.Lock();
+    const auto table = LockHandleTable();
     Require(handle != HINTERNET::None && handle <= HINTERNET{table->LastHandle}, ERROR_INVALID_HANDLE);
     // To the caller it is all one whether another thread closed the handle just before this call or during it.
     const auto found = table->Objects.find(handle);
@@ -44,12 +49,13 @@ TErrorCode OpenSession(TSettings settings, std::string_view userAgent, std::uint
     return Guarded([&] {
         Require(!(flags & INTERNET_FLAG_ASYNC), ERROR_NOT_SUPPORTED);
         Require(accessType != INTERNET_OPEN_TYPE_PROXY || !proxy.empty(), ERROR_INVALID_PARAMETER);
-        session = MakeHandle(std::make_shared<TSession>(std::move(settings), userAgent, accessType, proxy, proxyBypass));
+        session =
+            MakeHandle(std::make_shared<TSession>(std::move(settings), userAgent, accessType, proxy, proxyBypass));
     });
 }
 
 TErrorCode CloseHandle(HINTERNET handle) {
-    const auto entry = handleTable.Lock()->Objects.extract(handle);
+    const auto entry = LockHandleTable()->Objects.extract(handle);
     if (!entry)
         return ERROR_INVALID_HANDLE;
     entry.mapped()->Close();

@@ -10,8 +10,8 @@ namespace corvane::httpclient {
 namespace {
 
 constexpr std::pair<std::string_view, std::uint32_t> cSchemeNames[] = {
-    {"Basic", WINHTTP_AUTH_SCHEME_BASIC},           {"NTLM", WINHTTP_AUTH_SCHEME_NTLM},
-    {"Passport1.4", WINHTTP_AUTH_SCHEME_PASSPORT},  {"Digest", WINHTTP_AUTH_SCHEME_DIGEST},
+    {"Basic", WINHTTP_AUTH_SCHEME_BASIC},          {"NTLM", WINHTTP_AUTH_SCHEME_NTLM},
+    {"Passport1.4", WINHTTP_AUTH_SCHEME_PASSPORT}, {"Digest", WINHTTP_AUTH_SCHEME_DIGEST},
     {"Negotiate", WINHTTP_AUTH_SCHEME_NEGOTIATE},
 };
 
@@ -57,7 +57,8 @@ void THead::Add(std::string_view name, std::string_view value, std::uint32_t mod
         Remove(name);
         if (value.empty())
             return;
-    } else if (exists && (modifiers & (HTTP_ADDREQ_FLAG_COALESCE_WITH_COMMA | HTTP_ADDREQ_FLAG_COALESCE_WITH_SEMICOLON))) {
+    } else if (exists &&
+               (modifiers & (HTTP_ADDREQ_FLAG_COALESCE_WITH_COMMA | HTTP_ADDREQ_FLAG_COALESCE_WITH_SEMICOLON))) {
         existing->Value.append(modifiers & HTTP_ADDREQ_FLAG_COALESCE_WITH_SEMICOLON ? "; " : ", ").append(value);
         return;
     } else {

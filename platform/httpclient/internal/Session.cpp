@@ -20,7 +20,8 @@ void SetUpLibraries() {
 }
 
 std::vector<std::string> SplitList(std::string list) {
-    std::ranges::replace_if(list, [](char c) { return c == ',' || c == ' ' || c == '\t'; }, ';');
+    std::ranges::replace_if(
+        list, [](char c) { return c == ',' || c == ' ' || c == '\t'; }, ';');
     std::vector<std::string> items;
     for (const std::string_view item : CvTokenize(list, ';'))
         if (!item.empty())

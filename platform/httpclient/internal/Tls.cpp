@@ -98,7 +98,8 @@ void CheckClientCertificate(std::string_view pem) {
     const TCertificate certificate = ReadCertificate(OpenText(pem));
     Require(certificate != nullptr, ERROR_INVALID_PARAMETER);
     const TKey key = ReadKey(pem);
-    Require(key && X509_check_private_key(certificate.get(), key.get()) == 1, ERROR_INTERNET_CLIENT_CERT_NO_PRIVATE_KEY);
+    Require(key && X509_check_private_key(certificate.get(), key.get()) == 1,
+            ERROR_INTERNET_CLIENT_CERT_NO_PRIVATE_KEY);
 }
 
 void TTlsGuard::Attach(CURL* easy) {
@@ -135,7 +136,8 @@ CURLcode TTlsGuard::OnContext(CURL*, void* context, void* guard) noexcept {
 int TTlsGuard::OnVerify(int verified, X509_STORE_CTX* store) noexcept {
     if (verified)
         return 1;
-    TTlsGuard& guard = GuardOf(static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx())));
+    TTlsGuard& guard =
+        GuardOf(static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx())));
     const TObjection objection = Classify(X509_STORE_CTX_get_error(store));
     if (objection.Error && !(guard.FPolicy.Waivers & objection.Waiver)) {
         guard.FFailure = objection.Error;

@@ -115,7 +115,8 @@ void TTransfer::SetRoute(const THop& hop) {
     // A time-out or a cancel does not wait for a name look-up that hangs.
     Set(CURLOPT_QUICK_EXIT, 1L);
     const milliseconds connectTimeOut(hop.Settings.ConnectTimeOut);
-    Set(CURLOPT_CONNECTTIMEOUT_MS, (connectTimeOut.count() ? std::min(connectTimeOut, cLongestWait) : cLongestWait).count());
+    Set(CURLOPT_CONNECTTIMEOUT_MS,
+        (connectTimeOut.count() ? std::min(connectTimeOut, cLongestWait) : cLongestWait).count());
     if (const auto proxy = FConnection.Session->ProxyFor(hop.Url)) {
         Set(CURLOPT_PROXY, proxy->c_str());
         Set(CURLOPT_NOPROXY, "");
@@ -281,8 +282,10 @@ TErrorCode TTransfer::Explain(CURLcode result) const {
 
 /// A proxy that refuses a tunnel does not speak for the server, so its challenge is all that is passed on.
 void TTransfer::ReportProxyChallenge() {
-    constexpr std::pair<unsigned long, const char*> cSchemes[] = {
-        {CURLAUTH_NTLM, "NTLM"}, {CURLAUTH_NEGOTIATE, "Negotiate"}, {CURLAUTH_DIGEST, "Digest"}, {CURLAUTH_BASIC, "Basic"}};
+    constexpr std::pair<unsigned long, const char*> cSchemes[] = {{CURLAUTH_NTLM, "NTLM"},
+                                                                  {CURLAUTH_NEGOTIATE, "Negotiate"},
+                                                                  {CURLAUTH_DIGEST, "Digest"},
+                                                                  {CURLAUTH_BASIC, "Basic"}};
     FResponse = {.FirstLine = "HTTP/1.1 407 Proxy Authentication Required"};
     for (const auto& [scheme, name] : cSchemes)
         if (GetInfo<unsigned long>(FEasy.get(), CURLINFO_PROXYAUTH_AVAIL) & scheme)
