@@ -2,6 +2,7 @@
 #include <future>
 
 #include "network/uCvFirewall.h"
+#include "network/uCvHTTPServer.h"
 #include "platform/rtl/SystemError.h"
 #include "tests/network/helpers/Namespace.h"
 
@@ -46,6 +47,44 @@ TEST(Firewall, MalformedSettingsAreNotOverwritten) {
     EXPECT_FALSE(CvWindowsFirewallAppIsEnabled("/a"));
     EXPECT_EQ(ReadSettings("firewall.conf"), "enabled = perhaps\n");
     std::filesystem::remove(SettingsPath("firewall.conf"));
+}
+
+TEST(Firewall, DecidesWhoReachesTheHTTPServer) {
+    InOwnNetwork([] {
+        // Makes 10.9.0.x a source of packets without making it a subnet of this machine's.
+        Shell("ip route add local 10.9.0.0/24 dev lo");
+        TCvHTTPServer server;
+        server.SetBindings({"http://+:8080/"});
+        server.SetOnResponse([](auto&, auto&, TCvHTTPServerResponse& response) { response.SetResponseText("in"); });
+        server.SetActive(true);
+        const auto admitted = [] {
+            const std::tuple<std::string, std::string, std::string> peers[] = {{"loopback", "127.0.0.1", "127.0.0.1"},
+                                                                               {"subnet", "10.1.0.2", "10.1.0.2"},
+                                                                               {"subnet6", "fd00:1::2", "[fd00:1::2]"},
+                                                                               {"outside", "10.9.0.7", "10.1.0.2"}};
+            std::vector<std::string> names;
+            for (const auto& [name, from, to] : peers)
+                if (RunProcess({"curl", "-sg", "--interface", from, "http://" + to + ":8080/"}).Output == "in")
+                    names.push_back(name);
+            return Join(names, " ");
+        };
+
+        const auto firewall = CvWindowsFirewall();
+        EXPECT_EQ(admitted(), "loopback subnet subnet6 outside");
+        firewall->SetFirewallEnabled(true);
+        CvWindowsFirewallEnableApp("/opt/another");
+        EXPECT_EQ(admitted(), "loopback");
+        CvWindowsFirewallEnableApp("/proc/self/exe");
+        EXPECT_EQ(admitted(), "loopback subnet subnet6");
+        firewall->Add({"Test", ExecutablePath(), NET_FW_SCOPE_ALL, NET_FW_IP_VERSION_V4});
+        EXPECT_EQ(admitted(), "loopback subnet outside");
+        firewall->Add({.ProcessImageFileName = ExecutablePath(), .Enabled = false});
+        EXPECT_EQ(admitted(), "loopback");
+        firewall->SetFirewallEnabled(false);
+        EXPECT_EQ(admitted(), "loopback subnet subnet6 outside");
+        WriteSettings("firewall.conf", "damaged");
+        EXPECT_EQ(admitted(), "loopback");
+    });
 }
 
 }  // namespace
