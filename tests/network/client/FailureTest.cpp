@@ -1,0 +1,162 @@
+#include <atomic>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Library.h"
+#include "tests/network/client/ClientFixture.h"
+
+namespace corvane::test {
+namespace {
+
+using testing::StartsWith;
+
+using Failure = TClientFixture;
+INSTANTIATE_TEST_SUITE_P(, Failure, cBothClients, ClientName);
+
+std::string StallOnDemand(const TSeenRequest& request) {
+    if (request.Path == "/stall")
+        return "";
+    return request.Path == "/half" ? "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf" : Reply("200 OK", "ok");
+}
+
+TEST_P(Failure, AClosedPortGivesTheConnectException) {
+    const std::string server = "127.0.0.1:" + std::to_string(FreePort());
+    TErrorCode reported = 0;
+    Client.SetOnRequestError([&](TObject&, ICvHTTPRequest&, TErrorCode errorCode) { reported = errorCode; });
+    EXPECT_EQ(ErrorOf([&] { Get("http://ann:secret@" + server); }),
+              IsWinHTTP() ? "ECvWinHTTPConnect: The call to \"WinHttpSendRequest\" failed with errorcode \"12029\"!\r\n"
+                            "Returned if connection to the server failed."
+                          : "ECvWinINetInternetConnect: The call to \"HttpSendRequest\" failed with errorcode \"12029\"!\r\n"
+                            "The attempt to connect to the server failed.\r\nURL: http://ann@" + server);
+    EXPECT_EQ(reported, 12029);
+    // No resolver is asked about a name with a label this long.
+    EXPECT_EQ(CodeOfGet("http://" + std::string(70, 'a') + ".invalid/"), 12007);
+    EXPECT_EQ(Get(TScriptedServer().Url()), "ok");
+}
+
+TEST_P(Failure, EachTimeOutEndsItsOwnStall) {
+    const TScriptedServer server(StallOnDemand);
+    const std::uint16_t deafPort = FreePort();
+    const TFileDescriptor deaf = Listen(deafPort);
+    const std::string deafAddress = "://127.0.0.1:" + std::to_string(deafPort);
+    const std::string moreThanSocketsHold(48'000'000, 'x');
+
+    const std::pair<int TCvHTTPTimeOuts::*, std::function<void()>> stalls[] = {
+        {&TCvHTTPTimeOuts::ConnectTimeOut, [&] { Get("https" + deafAddress); }},
+        {&TCvHTTPTimeOuts::SendTimeOut, [&] { Client.Request(httpPUT, "http" + deafAddress, moreThanSocketsHold, ""); }},
+        {&TCvHTTPTimeOuts::ReceiveTimeOut, [&] { Get(server.Url("/stall")); }},
+        {&TCvHTTPTimeOuts::ReceiveTimeOut, [&] { Get(server.Url("/half")); }},
+    };
+    for (const auto& [timeOut, stall] : stalls) {
+        TCvHTTPTimeOuts& timeOuts = Client.GetTimeOuts();
+        timeOuts.ConnectTimeOut = timeOuts.SendTimeOut = timeOuts.ReceiveTimeOut = 0;
+        timeOuts.*timeOut = 200;
+        const std::uint64_t start = GetTickCount64();
+        EXPECT_THROW(stall(), ECvHTTPTimeOut);
+        EXPECT_GE(GetTickCount64() - start, 190);
+        Client.SetTimeOuts({});
+        EXPECT_EQ(Get(server.Url()), "ok");
+    }
+}
+
+TEST_P(Failure, AnotherThreadCancelsARequestOrClosesItsSession) {
+    const TScriptedServer server(StallOnDemand);
+    Client.GetTimeOuts().ReceiveTimeOut = 0;
+    ICvHTTPSession& session = Client.GetSession();
+    for (const char* path : {"/stall", "/half"}) {
+        for (const bool closeSession : {false, true}) {
+            const size_t seen = server.Requests().size();
+            const auto request = Client.PrepareRequest(httpGET, server.Url(path), nullptr, "");
+            std::atomic<bool> reading = false;
+            Client.SetOnProgress([&](auto&&...) { reading = true; });
+            const std::jthread canceller([&] {
+                EXPECT_TRUE(Eventually([&] { return server.Requests().size() > seen && (server.Last().Path == "/stall" || reading); }));
+                closeSession ? session.SetActive(false) : request->CancelRequest();
+            });
+            EXPECT_THROW(request->SendRequest()->GetResponse(), EAbort);
+            Client.SetOnProgress(nullptr);
+            EXPECT_EQ(Get(server.Url()), "ok");
+        }
+    }
+}
+
+TEST_P(Failure, WhatOutlivesItsClientOrSessionAborts) {
+    const TScriptedServer server;
+    auto client = std::make_unique<TCvHTTPClient>(IsWinHTTP());
+    const auto response = client->Request(httpGET, server.Url());
+    const auto request = client->PrepareRequest(httpGET, server.Url(), nullptr, "");
+    client.reset();
+    EXPECT_EQ(ErrorOf([&] { response->GetResponse(); }), "EAbort: The handle has already been closed!");
+    EXPECT_THROW(request->SendRequest(), EAbort);
+
+    TCvHTTPSession wrongKind(!IsWinHTTP());
+    EXPECT_THROW(Client.SetSession(&wrongKind), EInvalidCast);
+    auto session = std::make_unique<TCvHTTPSession>(IsWinHTTP());
+    Client.SetSession(session.get());
+    EXPECT_EQ(&Client.GetSession().Implementor(), &session->Implementor());
+    Get(server.Url());
+    session.reset();
+    EXPECT_EQ(Get(server.Url()), "ok");
+}
+
+TEST_P(Failure, ClientsOnManyThreadsShareASessionThatKeepsClosing) {
+    const size_t descriptors = CountOpenDescriptors();
+    {
+        const TScriptedServer server(Reply("200 OK", "ok", "Set-Cookie: a=1\r\n"));
+        TCvHTTPSession session(IsWinHTTP());
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < 4; ++i) {
+            threads.emplace_back([&, i] {
+                TCvHTTPClient client(IsWinHTTP());
+                client.SetSession(&session);
+                for (int done = 0; done < 40;) {
+                    const std::string error = ErrorOf([&] { EXPECT_EQ(client.Request(httpGET, server.Url())->GetResponse(), "ok"); });
+                    ASSERT_THAT(error, testing::AnyOf("", StartsWith("EAbort: ")));
+                    if (error.empty() && ++done % 4 == i)
+                        session.SetActive(false);
+                }
+            });
+        }
+    }
+    EXPECT_EQ(CountOpenDescriptors(), descriptors);
+}
+
+TEST(WinHTTPBinding, ReportsAMissingLibraryOrFunction) {
+    const auto open = [] {
+        CvUnloadWinHTTP();
+        return ErrorOf([] { WinHttpCloseHandle(WinHttpOpen("", atDirect), true); });
+    };
+    {
+        const TLibraryRegistration missing("Winhttp.dll", {});
+        EXPECT_EQ(open(), "Exception: Failed to load the WinHTTP Library!");
+    }
+    {
+        const TLibraryRegistration older("Winhttp.dll", {{"WinHttpOpen", static_cast<winhttp::WinHttpOpen*>(nullptr)}});
+        EXPECT_EQ(open(), "EAssertionFailed: There is no function WinHttpOpen in the Winhttp library.");
+    }
+    EXPECT_EQ(open(), "");
+    EXPECT_THROW(WinHttpOpen("", atDirect, "proxy"), ECvWinHTTPInvalidArgument);
+    EXPECT_THROW(WinHttpOpen("", atProxy), ECvWinHTTPInvalidArgument);
+}
+
+TEST(WinHTTPBinding, ResendsOnlySoOften) {
+    static int sends = 0;
+    winhttp::WinHttpSendRequest* const alwaysAgain = [](HINTERNET, std::string_view, std::string_view) {
+        ++sends;
+        return ERROR_INTERNET_FORCE_RETRY;
+    };
+    const TLibraryRegistration library("Winhttp.dll", {{"WinHttpSendRequest", alwaysAgain}});
+    CvUnloadWinHTTP();
+    EXPECT_EQ(CodeOf([] { TCvWinHTTPClient().Request(httpGET, "http://localhost/"); }), 12032);
+    EXPECT_GT(sends, 1);
+    CvUnloadWinHTTP();
+}
+
+TEST(ErrorTexts, FallBackFromWinINetToWinHTTPToTheNumber) {
+    EXPECT_EQ(WinINetErrorMsg(12031), "The connection with the server has been reset.");
+    EXPECT_EQ(WinINetErrorMsg(12185), WinHttpErrorMsg(12185));
+    EXPECT_EQ(WinINetErrorMsg(42), "Error 42");
+    EXPECT_EQ(ErrorOf([] { WinHttpCheckError("F", 12031); }), "ECvWinHTTPConnect: The call to \"F\" failed with errorcode \"12031\"!");
+}
+
+}  // namespace
+}  // namespace corvane::test

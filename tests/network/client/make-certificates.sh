@@ -1,0 +1,51 @@
+#!/bin/sh
+# Fills the current folder with an authority and one NAME.pem, certificate and key, for each case that the tests need.
+# trusted.pem holds the authority and its revocation list.
+set -e
+
+cat > ca.cnf <<END
+[ca]
+default_ca = test
+[test]
+database = index.txt
+serial = serial.txt
+new_certs_dir = .
+certificate = ca.crt
+private_key = ca.key
+default_md = default
+default_days = 2
+default_crl_days = 2
+unique_subject = no
+copy_extensions = copy
+policy = names
+[names]
+commonName = supplied
+END
+: > index.txt
+echo 01 > serial.txt
+
+request() { openssl req -newkey ed25519 -nodes "$@"; }
+
+# issue NAME HOST USAGE [options of openssl ca]
+issue() {
+    name=$1 host=$2 usage=$3
+    shift 3
+    request -subj "/CN=$host" -addext "subjectAltName=DNS:$host" -addext "extendedKeyUsage=$usage" \
+        -keyout "$name.key" -out "$name.csr"
+    openssl ca -config ca.cnf -batch -notext -in "$name.csr" -out "$name.crt" -startdate 20200101000000Z "$@"
+    cat "$name.crt" "$name.key" > "$name.pem"
+}
+
+request -x509 -subj /CN=authority -keyout ca.key -out ca.crt
+issue good localhost serverAuth
+issue expired localhost serverAuth -enddate 20210101000000Z
+issue wrong-name elsewhere.example serverAuth
+issue wrong-usage localhost emailProtection
+issue revoked localhost serverAuth
+issue client ann clientAuth
+request -x509 -subj /CN=localhost -keyout unknown-ca.key -out unknown-ca.crt
+cat unknown-ca.crt unknown-ca.key > unknown-ca.pem
+
+openssl ca -config ca.cnf -revoke revoked.crt
+openssl ca -config ca.cnf -gencrl -out ca.crl
+cat ca.crt ca.crl > trusted.pem
