@@ -122,8 +122,10 @@ void TTransfer::SetRoute(const THop& hop) {
         Set(CURLOPT_NOPROXY, "");
     }
     Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    if (hop.Settings.Cookies)
+    if (hop.Settings.Cookies) {
         Set(CURLOPT_SHARE, FConnection.Session->GetCookieJar());
+        Set(CURLOPT_COOKIEFILE, "");  // reads no file, but turns cookies on
+    }
 }
 
 void TTransfer::SetContent(const THop& hop) {

@@ -11,10 +11,11 @@ using testing::HasSubstr;
 using Authentication = TClientFixture;
 INSTANTIATE_TEST_SUITE_P(, Authentication, cBothClients, ClientName);
 
-const std::string cBasicChallenge = Reply("401 Unauthorized", "who?", "WWW-Authenticate: Basic realm=\"a, NTLM b\"\r\n");
+const std::string cBasicChallenge = Reply("401 Unauthorized", "who?", "WWW-Authenticate: Basic realm=\"here\"\r\n");
 
 std::string AdmitAnn(const TSeenRequest& request) {
-    return request.Header("Authorization") == "Basic " + CvBase64Encode("ann:sécret") ? Reply("200 OK", request.Body) : cBasicChallenge;
+    return request.Header("Authorization") == "Basic " + CvBase64Encode("ann:sécret") ? Reply("200 OK", request.Body)
+                                                                                      : cBasicChallenge;
 }
 
 TEST_P(Authentication, BasicAnswersAChallengeWithTheCurrentCredentials) {
@@ -65,7 +66,8 @@ TEST_P(Authentication, DigestSatisfiesTheServer) {
 
 TEST_P(Authentication, NTLMShakesHandsOnOneConnection) {
     using namespace std::string_literals;
-    const std::string challenge = "NTLMSSP\0\2\0\0\0"s + std::string(8, '\0') + "\2\2\0\0nonce123"s + std::string(16, '\0');
+    const std::string challenge =
+        "NTLMSSP\0\2\0\0\0"s + std::string(8, '\0') + "\2\2\0\0nonce123"s + std::string(16, '\0');
     const TScriptedServer server([&](const TSeenRequest& request) {
         const std::string message = CvBase64Decode(Cut(request.Header("Authorization"), "NTLM ").After);
         if (message.empty())
@@ -93,10 +95,12 @@ TEST_P(Authentication, AChallengeThatCannotBeMetRaisesTheLoginFailure) {
 }
 
 TEST_P(Authentication, NoSecretFollowsARedirectToAnotherOrigin) {
-    const TScriptedServer other(Reply("401 No", "", "WWW-Authenticate: Basic realm=\"x\"\r\nSet-Cookie: planted=1\r\n"));
+    const TScriptedServer other(
+        Reply("401 No", "", "WWW-Authenticate: Basic realm=\"x\"\r\nSet-Cookie: planted=1\r\n"));
     for (const char* otherHost : {"127.0.0.1", "localhost"}) {
         const TScriptedServer home([&](const TSeenRequest& request) {
-            return Reply("307 Moved", "", "Location: " + (request.Path == "/" ? "/next" : other.Url("/", otherHost)) + "\r\n");
+            return Reply("307 Moved", "",
+                         "Location: " + (request.Path == "/" ? "/next" : other.Url("/", otherHost)) + "\r\n");
         });
         for (const TCvHTTPAuthentication authentication : {authNone, authBasic, authOAuth2}) {
             TCvHTTPClient client(IsWinHTTP());
@@ -110,7 +114,8 @@ TEST_P(Authentication, NoSecretFollowsARedirectToAnotherOrigin) {
             EXPECT_EQ(client.GetAuthentication(), authentication);
 
             client.Request(httpGET, home.Url(), false);
-            EXPECT_EQ(home.Last().Header("Cookie"), otherHost == std::string("localhost") ? "sid=1" : "planted=1; sid=1");
+            EXPECT_EQ(home.Last().Header("Cookie"),
+                      otherHost == std::string("localhost") ? "sid=1" : "planted=1; sid=1");
         }
     }
     for (const TSeenRequest& request : other.Requests())

@@ -30,7 +30,9 @@ protected:
     static bool IsWinHTTP() { return GetParam(); }
     std::string Get(std::string_view url) { return Client.Request(httpGET, url)->GetResponse(); }
     int StatusOf(std::string_view url) { return Client.Request(httpGET, url, false)->GetStatus().StatusCode; }
-    int CodeOfGet(std::string_view url) { return CodeOf([&] { Get(url); }); }
+    int CodeOfGet(std::string_view url) {
+        return CodeOf([&] { Get(url); });
+    }
 
     TCvHTTPClient Client{IsWinHTTP()};
 };

@@ -15,11 +15,13 @@ using testing::ElementsAre;
 class TNginx {
 public:
     TNginx() {
-        const TRunResult made = RunProcess({"env", "-C", FFolder.Path(), "sh", SourcePath("tests/network/client/make-certificates.sh")});
+        const TRunResult made =
+            RunProcess({"env", "-C", FFolder.Path(), "sh", SourcePath("tests/network/client/make-certificates.sh")});
         CvAssert(made.ExitCode == 0, made.Output);
         setenv("SSL_CERT_FILE", FFolder.Path("trusted.pem").c_str(), 1);
 
-        for (const char* site : {"plain", "good", "expired", "wrong-name", "wrong-usage", "revoked", "unknown-ca", "mutual"})
+        for (const char* site :
+             {"plain", "good", "expired", "wrong-name", "wrong-usage", "revoked", "unknown-ca", "mutual"})
             FPorts[site] = FreePort();
         std::string config = "daemon off; master_process off; pid nginx.pid; events {}\nhttp { access_log off;\n";
         for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
@@ -41,14 +43,19 @@ private:
     std::string ServerBlock(const std::string& site, std::uint16_t port) const {
         const std::string pem = (site == "mutual" ? "good" : site) + ".pem";
         return Concat("server { listen 127.0.0.1:", std::to_string(port),
-                      site == "plain" ? ";" : Concat(" ssl; ssl_protocols TLSv1.2 TLSv1.3; ssl_certificate ", pem, "; ssl_certificate_key ", pem, ";"),
+                      site == "plain" ? ";"
+                                      : Concat(" ssl; ssl_protocols TLSv1.2 TLSv1.3; ssl_certificate ", pem,
+                                               "; ssl_certificate_key ", pem, ";"),
                       site == "mutual" ? "ssl_verify_client on; ssl_client_certificate ca.crt;" : "",
                       "location / { return 200 $scheme; }"
                       "location /count { return 200 $connection_requests; }"
                       "location /protocol { return 200 $ssl_protocol; }"
                       "location /who { return 200 $ssl_client_s_dn; }"
-                      "location /up { return 302 ", Url("good"), "; }"
-                      "location /down { return 302 ", Url("plain"), "; } }\n");
+                      "location /up { return 302 ",
+                      Url("good"),
+                      "; }"
+                      "location /down { return 302 ",
+                      Url("plain"), "; } }\n");
     }
 
     TTempDir FFolder;
@@ -67,7 +74,8 @@ private:
     const std::uint16_t FPort = FreePort();
     TTempDir FFolder;
     TProcess FProcess{{"tinyproxy", "-d", "-c",
-                       FFolder.Write("proxy.conf", Concat("Listen 127.0.0.1\nPort ", std::to_string(FPort), "\nBasicAuth ann secret\n"))}};
+                       FFolder.Write("proxy.conf", Concat("Listen 127.0.0.1\nPort ", std::to_string(FPort),
+                                                          "\nBasicAuth ann secret\n"))}};
 };
 
 using Peer = TClientFixture;
@@ -80,8 +88,11 @@ TEST_P(Peer, EachCertificateFaultIsWaivedByItsOwnFlagAlone) {
     EXPECT_EQ(CodeOfGet("https" + nginx.Url("plain").substr(4)), 12157);
 
     const std::tuple<const char*, int, TCvHTTPSecurityFlag> faults[] = {
-        {"expired", 12037, sfIgnoreInvalidCertDate}, {"wrong-name", 12038, sfIgnoreInvalidCommonName},
-        {"unknown-ca", 12045, sfIgnoreUnknownCA}, {"revoked", 12170, sfIgnoreRevocation}, {"wrong-usage", 12179, sfIgnoreWrongUsage}};
+        {"expired", 12037, sfIgnoreInvalidCertDate},
+        {"wrong-name", 12038, sfIgnoreInvalidCommonName},
+        {"unknown-ca", 12045, sfIgnoreUnknownCA},
+        {"revoked", 12170, sfIgnoreRevocation},
+        {"wrong-usage", 12179, sfIgnoreWrongUsage}};
     for (const auto& [site, code, waiver] : faults) {
         Client.SetSecurityFlags({});
         EXPECT_EQ(CodeOfGet(nginx.Url(site)), code);

@@ -21,12 +21,13 @@ std::string Deflated(std::string text) {
 
 TEST_P(Request, SendsEachMethodWithItsBodyAndNothingElse) {
     const TScriptedServer server(Reply("204 No Content"));
-    for (const TCvHTTPMethod method : {httpTRACE, httpOPTIONS, httpHEAD, httpGET, httpDELETE, httpPOST, httpPUT, httpPATCH}) {
+    for (const TCvHTTPMethod method :
+         {httpTRACE, httpOPTIONS, httpHEAD, httpGET, httpDELETE, httpPOST, httpPUT, httpPATCH}) {
         Client.Request(method, " " + server.Url("/a b/é%20?q=1 2#top") + " ");
-        EXPECT_EQ(server.Last().Head, Concat(CvHTTPMethod[method], " /a%20b/%C3%A9%20?q=1%202 HTTP/1.1\r\nHost: ",
-                                             server.Url("").substr(7), "\r\nAccept: */*\r\nUser-Agent: Corvane ",
-                                             IsWinHTTP() ? "WinHTTP" : "WinINet", " Client",
-                                             IsBodyMethod(method) ? "\r\nContent-Length: 0" : ""));
+        EXPECT_EQ(server.Last().Head,
+                  Concat(CvHTTPMethod[method], " /a%20b/%C3%A9%20?q=1%202 HTTP/1.1\r\nHost: ", server.Url("").substr(7),
+                         "\r\nAccept: */*\r\nUser-Agent: Corvane ", IsWinHTTP() ? "WinHTTP" : "WinINet", " Client",
+                         IsBodyMethod(method) ? "\r\nContent-Length: 0" : ""));
     }
 
     const std::string large = std::string(3'000'000, 'x') + '\0' + "é";
@@ -55,14 +56,20 @@ TEST_P(Request, SendsTheHeadersThatItWasPreparedWith) {
     request->AddHeader("x-replaced", "new");
     Client.SetOnRequest([](TObject&, ICvHTTPRequest& open) {
         open.AddHeader("X-Last", "1");
-        EXPECT_THAT(open.GetHeadersText(), testing::AllOf(StartsWith("POST / HTTP/1.1\r\n"), EndsWith("X-Last: 1\r\n\r\n")));
+        EXPECT_THAT(open.GetHeadersText(),
+                    testing::AllOf(StartsWith("POST / HTTP/1.1\r\n"), EndsWith("X-Last: 1\r\n\r\n")));
     });
     request->SendRequest();
 
-    const std::pair<const char*, const char*> expected[] = {
-        {"User-Agent", "Agent/1"}, {"Accept", "text/xml, text/html;q=0.5"}, {"Referer", "http://from/"},
-        {"Cache-Control", "max-age=60"}, {"X-Kept", "a=b"}, {"X-Replaced", "new"}, {"Content-Type", "new/type"},
-        {"From", ""}, {"X-Last", "1"}};
+    const std::pair<const char*, const char*> expected[] = {{"User-Agent", "Agent/1"},
+                                                            {"Accept", "text/xml, text/html;q=0.5"},
+                                                            {"Referer", "http://from/"},
+                                                            {"Cache-Control", "max-age=60"},
+                                                            {"X-Kept", "a=b"},
+                                                            {"X-Replaced", "new"},
+                                                            {"Content-Type", "new/type"},
+                                                            {"From", ""},
+                                                            {"X-Last", "1"}};
     for (const auto& [name, value] : expected)
         EXPECT_EQ(server.Last().Header(name), value) << name;
 }
@@ -94,8 +101,10 @@ TEST_P(Request, RefusesLineBreaksAndOtherSchemes) {
 }
 
 TEST_P(Request, GivesStatusHeadersAndBody) {
-    const TScriptedServer server("HTTP/1.1 103 Early Hints\r\nX-Early: 1\r\n\r\n" +
-        Reply("404 Gone Fishing", "nothing hére", "X-Twice: 1\r\nx-twice: 2\r\nSet-Cookie: sidecar=no\r\nSet-Cookie: sid=a=b; Path=/\r\n"));
+    const TScriptedServer server(
+        "HTTP/1.1 103 Early Hints\r\nX-Early: 1\r\n\r\n" +
+        Reply("404 Gone Fishing", "nothing hére",
+              "X-Twice: 1\r\nx-twice: 2\r\nSet-Cookie: sidecar=no\r\nSet-Cookie: sid=a=b; Path=/\r\n"));
     const auto response = Client.Request(httpGET, server.Url(), false);
     EXPECT_EQ(response->GetStatus().StatusMsg, "Gone Fishing");
     EXPECT_EQ(response->GetResponseHeaders().GetName(0), "HTTP/1.1 404 Gone Fishing");
@@ -138,9 +147,10 @@ TEST_P(Request, DecodesBodies) {
 
 TEST_P(Request, NeverPassesADamagedResponseAsComplete) {
     const std::string deflated = Deflated("some text that is cut short");
-    for (const std::string& reply : {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf" + cHangUp,
-                                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nhalf\r\n" + cHangUp,
-                                     Reply("200 OK", deflated.substr(0, deflated.size() - 6), "Content-Encoding: deflate\r\n")}) {
+    for (const std::string& reply :
+         {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf" + cHangUp,
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nhalf\r\n" + cHangUp,
+          Reply("200 OK", deflated.substr(0, deflated.size() - 6), "Content-Encoding: deflate\r\n")}) {
         const TScriptedServer server(reply);
         const auto response = Client.Request(httpGET, server.Url());
         EXPECT_THROW(response->GetResponse(), Exception) << reply;
@@ -150,9 +160,10 @@ TEST_P(Request, NeverPassesADamagedResponseAsComplete) {
     std::string manyHeaders;
     while (manyHeaders.size() < 280'000)
         manyHeaders += "X: " + std::string(1000, 'x') + "\r\n";
-    const std::pair<std::string, int> heads[] = {
-        {cHangUp, 12030}, {"HTTP/1.1 200 OK\r\nX-Half: 1\r\n" + cHangUp, 12030}, {"SSH-2.0-hello\r\n\r\n" + cHangUp, 12152},
-        {Reply("200 OK", "", manyHeaders), 12182}};
+    const std::pair<std::string, int> heads[] = {{cHangUp, 12030},
+                                                 {"HTTP/1.1 200 OK\r\nX-Half: 1\r\n" + cHangUp, 12030},
+                                                 {"SSH-2.0-hello\r\n\r\n" + cHangUp, 12152},
+                                                 {Reply("200 OK", "", manyHeaders), 12182}};
     for (const auto& [reply, code] : heads)
         EXPECT_EQ(CodeOfGet(TScriptedServer(reply).Url()), code) << reply.substr(0, 40);
 }
@@ -197,9 +208,11 @@ TEST_P(Request, RedirectsKeepOrDropTheBodyByStatus) {
             return Reply("302 Found", "", "Location: /loop\r\n");
         if (request.Path == "/file")
             return Reply("302 Found", "", "Location: file:///etc/passwd\r\n");
-        return request.Path == "/end" ? Reply("200 OK") : Reply(request.Path.substr(1) + " Moved", "skip", "Location: end\r\n");
+        return request.Path == "/end" ? Reply("200 OK")
+                                      : Reply(request.Path.substr(1) + " Moved", "skip", "Location: end\r\n");
     });
-    for (const auto& [status, kept] : {std::pair{"/301", false}, {"/302", false}, {"/303", false}, {"/307", true}, {"/308", true}}) {
+    for (const auto& [status, kept] :
+         {std::pair{"/301", false}, {"/302", false}, {"/303", false}, {"/307", true}, {"/308", true}}) {
         Client.Request(httpPOST, server.Url(status), "body", "text/plain");
         EXPECT_EQ(server.Last().Line, kept ? "POST /end HTTP/1.1" : "GET /end HTTP/1.1");
         EXPECT_EQ(server.Last().Body + server.Last().Header("Content-Type"), kept ? "bodytext/plain" : "");

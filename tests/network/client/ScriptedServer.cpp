@@ -17,7 +17,8 @@ std::string TSeenRequest::Header(std::string_view name) const {
 }
 
 std::string Reply(std::string_view status, std::string_view body, std::string_view headers) {
-    return Concat("HTTP/1.1 ", status, "\r\n", headers, "Content-Length: ", std::to_string(body.size()), "\r\n\r\n", body);
+    return Concat("HTTP/1.1 ", status, "\r\n", headers, "Content-Length: ", std::to_string(body.size()), "\r\n\r\n",
+                  body);
 }
 
 TFileDescriptor Listen(std::uint16_t port) {
@@ -25,7 +26,8 @@ TFileDescriptor Listen(std::uint16_t port) {
     const int on = 1;
     setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    if (bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(listener.Get(), 64) != 0)
+    if (bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener.Get(), 64) != 0)
         RaiseLastOSError("Listening");
     return listener;
 }
