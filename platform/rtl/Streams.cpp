@@ -91,7 +91,7 @@ std::string_view TMemoryStream::Unread() const {
     return std::string_view(FBytes).substr(std::min(FPosition, FBytes.size()));
 }
 
-TFileStream::TFileStream(std::string fileName, TFileMode mode) : FFileName(std::move(fileName)) {
+TFileStream::TFileStream(std::string fileName, TFileMode mode, std::uint32_t rights) : FFileName(std::move(fileName)) {
     const auto fail = [&](int error) {
         throw EFOpenError(
             Concat("Cannot open the file \"", FFileName, "\": ", std::generic_category().message(error), "."),
@@ -102,7 +102,7 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode) : FFileName(std::
 
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     constexpr int cFlags[] = {O_RDONLY, O_RDWR, O_RDWR | O_CREAT | O_TRUNC};
-    FFile = TFileDescriptor(open(FFileName.c_str(), cFlags[mode] | O_CLOEXEC | O_NONBLOCK, 0666));
+    FFile = TFileDescriptor(open(FFileName.c_str(), cFlags[mode] | O_CLOEXEC | O_NONBLOCK, rights));
     struct stat status {};
     if (!FFile || fstat(FFile.Get(), &status) != 0)
         fail(errno);

@@ -89,8 +89,9 @@ enum TFileMode : std::uint8_t { fmOpenRead, fmOpenReadWrite, fmCreate };
 
 class TFileStream : public TStream {
 public:
-    /// Raises EFOpenError, also for anything but a regular file. `fmCreate` empties a file that exists.
-    TFileStream(std::string fileName, TFileMode mode);
+    /// Raises EFOpenError, also for anything but a regular file. `fmCreate` empties a file that exists, and gives a
+    /// new one the permissions `rights`, less the process's umask.
+    TFileStream(std::string fileName, TFileMode mode, std::uint32_t rights = 0666);
 
     size_t Read(std::span<std::byte> buffer) override;
     void Write(std::span<const std::byte> bytes) override;
