@@ -1,0 +1,36 @@
+#pragma once
+
+// Objects that live in another process. Late-bound calls travel in both directions, with every kind of OleVariant.
+
+#include <memory>
+#include <string>
+
+#include "platform/com/Dispatch.h"
+#include "platform/rtl/Sync.h"
+
+namespace corvane {
+
+class TChannel;
+
+/// Starts a server program and returns its root object. The process ends when the last of its objects is released, or
+/// with this process. Once it has died, calls fail with RPC_E_DISCONNECTED. Raises EOleException.
+TComPtr<IDispatch> CoStartLocalServer(const std::string& programPath);
+
+/// The server program's side.
+class TLocalServer {
+public:
+    /// Whether the program's arguments say that `CoStartLocalServer` started it.
+    static bool IsEmbedded(std::span<const char* const> arguments);
+
+    TLocalServer();
+
+    /// Answers calls until the client has let go or has ended.
+    void Run(const TComPtr<IDispatch>& root);
+    /// Also checks at this interval that the client lives, since a child that it forked may keep the connection open.
+    void WatchClient(std::uint32_t processId, TMilliSeconds interval);
+
+private:
+    std::shared_ptr<TChannel> FChannel;
+};
+
+}  // namespace corvane
