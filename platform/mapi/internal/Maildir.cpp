@@ -1,0 +1,327 @@
+// A Maildir is the inbox, and its folders ".Name" and ".Name.Child" are the others. Each keeps one file for each
+// message in "new" or "cur", named "unique" or "unique:2,flags".
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "platform/mapi/internal/MessageHeader.h"
+#include "platform/mapi/internal/Provider.h"
+#include "platform/mapi/internal/Settings.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Text.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TGUID cMaildirPropSet = StringToGUID("{FDBB5538-2027-40C4-9BDE-A7F7E9601C4D}");
+constexpr TCvMAPIPropDef cMaildirPath{0x8001001F, "MaildirPath", 1, cMaildirPropSet};
+constexpr TCvMAPIPropDef cMaildirFlags{0x8002001F, "MaildirFlags", 2, cMaildirPropSet};
+
+constexpr size_t cMaxHeaderSize = 256 * 1024;
+
+/// Folders go by the name of their directory. The one above all others has none.
+constexpr char cRootFolder[] = "";
+constexpr char cInbox[] = ".";
+
+constexpr std::pair<TCvMAPIFolderType, const char*> cDefaultFolders[] = {
+    {ftIPMRoot, cRootFolder}, {ftInbox, cInbox},    {ftOutbox, ".Outbox"},   {ftDeleted, ".Trash"},
+    {ftSentItems, ".Sent"},   {ftDraft, ".Drafts"}, {ftJunkFolder, ".Junk"},
+};
+
+std::vector<fs::directory_entry> ListDirectory(const fs::path& path) {
+    try {
+        return {fs::directory_iterator(path), fs::directory_iterator()};
+    } catch (const fs::filesystem_error& error) {
+        throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The folder \"%s\" cannot be read!\n%s.",
+                                    {path.native(), error.code().message()});
+    }
+}
+
+std::string_view FlagsOf(std::string_view file) {
+    return Cut(ExtractFileName(file), ":2,").After;
+}
+
+bool IsSeen(std::string_view file) {
+    return Contains(FlagsOf(file), "S");
+}
+
+TMessageHeader ReadHeader(const std::string& path) {
+    TFileStream file(path, fmOpenRead);
+    std::string head;
+    std::byte block[8 * 1024];
+    while (head.size() < cMaxHeaderSize && !Contains(head, "\n\n") && !Contains(head, "\n\r\n")) {
+        const size_t count = file.Read(block);
+        if (count == 0)
+            break;
+        head += AsText({block, count});
+    }
+    return TMessageHeader(head);
+}
+
+std::string NamesOf(const std::vector<TMailAddress>& addresses) {
+    std::vector<std::string> names;
+    for (const TMailAddress& address : addresses)
+        names.push_back(address.Name);
+    return Join(names, "; ");
+}
+
+/// Nothing when the file is not there.
+std::optional<std::vector<TCvMAPIPropValue>> ReadMessage(const std::string& path, TEntryDetail detail) {
+    struct stat status {};
+    std::optional<TMessageHeader> header;
+    try {
+        if (stat(path.c_str(), &status) != 0)
+            RaiseLastOSError("Cannot read \"" + path + '"');
+        header = ReadHeader(path);
+    } catch (const EOSError& error) {
+        if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
+            return std::nullopt;
+        throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
+    }
+
+    const std::vector<TMailAddress> senders = header->Addresses("From");
+    const TMailAddress sender = senders.empty() ? TMailAddress() : senders.front();
+    const auto sent = header->Date("Date");
+    std::vector<TCvMAPIPropValue> values{
+        {PR_SUBJECT, header->Text("Subject")},
+        {PR_SENDER_NAME, sender.Name},
+        {PR_CLIENT_SUBMIT_TIME, sent ? OleVariant(*sent) : OleVariant()},
+        {PR_MESSAGE_SIZE, status.st_size},
+        {PR_READ, IsSeen(path)},
+    };
+    if (detail == edAll)
+        values.insert(values.end(), {
+                                        {PR_SENDER_EMAIL_ADDRESS, sender.Address},
+                                        {PR_DISPLAY_TO, NamesOf(header->Addresses("To"))},
+                                        {PR_DISPLAY_CC, NamesOf(header->Addresses("Cc"))},
+                                        {PR_MESSAGE_DELIVERY_TIME,
+                                         CvUTCToLocal(UnixToDateTime(static_cast<double>(status.st_mtime)))},
+                                        {PR_INTERNET_MESSAGE_ID, header->Text("Message-ID")},
+                                        {PR_MESSAGE_CLASS, "IPM.Note"},
+                                        {PR_TRANSPORT_MESSAGE_HEADERS, header->GetSource()},
+                                        {cMaildirPath, path},
+                                        {cMaildirFlags, FlagsOf(path)},
+                                    });
+    return values;
+}
+
+/// An entry id is the profile's name for the store, then "/" and a folder, then "/" and a message's unique name. Its
+/// pieces are only ever looked up among what a scan has found, so no id can lead outside the Maildir.
+class TMaildir final : public IMailbox {
+public:
+    explicit TMaildir(TMaildirProfile profile) : FProfile(std::move(profile)) {
+        FFolders = FindFolders();
+        for (auto& [folder, files] : FFolders) {
+            try {
+                files = FindMessages(folder);
+            } catch (const ECvMAPIException&) {
+                // One damaged folder must not lock the user out. It fails again when it is read.
+            }
+        }
+    }
+
+    std::vector<TMailEntry> Stores() override {
+        return {Entry(otMsgStore, FProfile.Name,
+                      {{PR_DISPLAY_NAME, FProfile.Name}, {PR_DEFAULT_STORE, true}, {cMaildirPath, FProfile.Maildir}})};
+    }
+
+    std::optional<TMailEntry> Find(std::string_view id, TEntryDetail detail) override {
+        if (id == FProfile.Name)
+            return Stores().front();
+        if (const auto folder = FolderOf(id))
+            return FolderEntry(*folder);
+        const size_t slash = id.rfind('/');
+        const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(id.substr(0, slash));
+        return folder ? MessageEntry(*folder, std::string(id.substr(slash + 1)), detail) : std::nullopt;
+    }
+
+    std::optional<TMailEntry> DefaultFolder(std::string_view, TCvMAPIFolderType type) override {
+        for (const auto& [known, folder] : cDefaultFolders)
+            if (known == type)
+                return Find(IDOf(folder), edAll);
+        return std::nullopt;
+    }
+
+    std::vector<TMailEntry> Subfolders(std::string_view folderID) override {
+        const std::string parent = RequireFolder(folderID);
+        std::vector<TMailEntry> entries;
+        for (const auto& [folder, files] : FFolders)
+            if (ParentOf(folder) == parent)
+                entries.push_back(FolderEntry(folder));
+        return entries;
+    }
+
+    std::vector<TMailEntry> Messages(std::string_view folderID) override {
+        const std::string folder = RequireFolder(folderID);
+        std::vector<TMailEntry> entries;
+        for (const auto& [unique, path] : TFiles(FilesOf(folder)))  // a copy, since reading may rescan
+            if (auto entry = MessageEntry(folder, unique, edSummary))
+                entries.push_back(std::move(*entry));
+        return entries;
+    }
+
+    std::vector<TMailEntry> RescanFolders() override {
+        TFolders folders = FindFolders();
+        for (auto& [folder, files] : folders)
+            if (const auto known = FFolders.find(folder); known != FFolders.end())
+                files = std::move(known->second);
+        FFolders = std::move(folders);
+
+        std::vector<TMailEntry> entries;
+        for (const auto& [folder, files] : FFolders)
+            entries.push_back(FolderEntry(folder));
+        return entries;
+    }
+
+    void RescanMessages(std::string_view folderID) override {
+        const std::string folder = RequireFolder(folderID);
+        FFolders.at(folder) = FindMessages(folder);
+    }
+
+private:
+    /// The path of each message by its unique name, which begins with the time of its delivery.
+    using TFiles = std::map<std::string, std::string>;
+    /// A folder has no files until it has been scanned.
+    using TFolders = std::map<std::string, std::optional<TFiles>>;
+
+    TFolders FindFolders() const {
+        TFolders folders{{cInbox, std::nullopt}};
+        for (const fs::directory_entry& entry : ListDirectory(FProfile.Maildir))
+            if (const std::string name = entry.path().filename();
+                name.starts_with('.') && DirectoryExists(entry.path() / "cur"))
+                folders[name];
+        return folders;
+    }
+
+    TFiles FindMessages(const std::string& folder) const {
+        const fs::path directory = folder == cInbox ? fs::path(FProfile.Maildir) : fs::path(FProfile.Maildir) / folder;
+        TFiles files;
+        // In this order, a message that moves on meanwhile is seen twice rather than never.
+        for (const char* stage : {"new", "cur"}) {
+            for (const fs::directory_entry& entry : ListDirectory(directory / stage)) {
+                std::error_code ignored;
+                if (const std::string name = entry.path().filename();
+                    !name.starts_with('.') && entry.is_regular_file(ignored))
+                    files[std::string(Cut(name, ":").Before)] = entry.path();
+            }
+        }
+        return files;
+    }
+
+    const TFiles& FilesOf(const std::string& folder) {
+        static const TFiles cNoFiles;
+        if (folder == cRootFolder)
+            return cNoFiles;
+        std::optional<TFiles>& files = FFolders.at(folder);
+        if (!files)
+            files = FindMessages(folder);
+        return *files;
+    }
+
+    std::string IDOf(std::string_view folder) const { return Concat(FProfile.Name, "/", folder); }
+
+    std::optional<std::string> FolderOf(std::string_view id) const {
+        const std::string prefix = IDOf(cRootFolder);
+        if (!id.starts_with(prefix))
+            return std::nullopt;
+        std::string folder(id.substr(prefix.size()));
+        return folder == cRootFolder || FFolders.contains(folder) ? std::optional(std::move(folder)) : std::nullopt;
+    }
+
+    std::string RequireFolder(std::string_view id) const {
+        if (auto folder = FolderOf(id))
+            return std::move(*folder);
+        throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The folder no longer exists!");
+    }
+
+    /// The nearest ancestor that exists.
+    std::string ParentOf(std::string folder) const {
+        do
+            folder.resize(folder.rfind('.'));
+        while (folder != cRootFolder && (folder == cInbox || !FFolders.contains(folder)));
+        return folder;
+    }
+
+    static TMailEntry Entry(TCvMAPIObjectType type, std::string id, std::vector<TCvMAPIPropValue> values) {
+        values.insert(values.end(), {{PR_OBJECT_TYPE, type}, {PR_ENTRYID, TBlob{id}}});
+        return {type, std::move(id), std::move(values)};
+    }
+
+    TMailEntry FolderEntry(const std::string& folder) const {
+        if (folder == cRootFolder)
+            return Entry(otFolder, IDOf(folder), {{PR_DISPLAY_NAME, FProfile.Name}});
+        const std::string parent = ParentOf(folder);
+        std::vector<TCvMAPIPropValue> values{
+            {PR_DISPLAY_NAME, folder == cInbox ? "Inbox" : folder.substr(parent.size() + 1)},
+            {PR_PARENT_ENTRYID, TBlob{IDOf(parent)}},
+        };
+        if (const std::optional<TFiles>& files = FFolders.at(folder)) {
+            const auto unread = std::ranges::count_if(*files, [](const auto& file) { return !IsSeen(file.second); });
+            values.insert(values.end(), {{PR_CONTENT_COUNT, files->size()}, {PR_CONTENT_UNREAD, unread}});
+        }
+        return Entry(otFolder, IDOf(folder), std::move(values));
+    }
+
+    std::optional<TMailEntry> MessageEntry(const std::string& folder, const std::string& unique, TEntryDetail detail) {
+        const auto read = [&] {
+            const TFiles& files = FilesOf(folder);
+            return files.contains(unique) ? ReadMessage(files.at(unique), detail) : std::nullopt;
+        };
+        auto values = read();
+        if (!values && FilesOf(folder).contains(unique)) {
+            // Another program renames the file whenever it changes the message's flags.
+            FFolders.at(folder) = FindMessages(folder);
+            values = read();
+        }
+        if (!values)
+            return std::nullopt;
+        values->push_back({PR_PARENT_ENTRYID, TBlob{IDOf(folder)}});
+        return Entry(otMessage, Concat(IDOf(folder), "/", unique), std::move(*values));
+    }
+
+    TMaildirProfile FProfile;
+    TFolders FFolders;
+};
+
+class TMaildirProvider final : public IMailProvider {
+public:
+    std::vector<std::string> Profiles() const override {
+        std::vector<std::string> names;
+        for (const TMaildirProfile& profile : FProfiles)
+            names.push_back(profile.Name);
+        return names;
+    }
+
+    std::string DefaultProfile() const override {
+        const auto found = std::ranges::find_if(FProfiles, &TMaildirProfile::IsDefault);
+        return found == FProfiles.end() ? "" : found->Name;
+    }
+
+    std::unique_ptr<IMailbox> Logon(std::string_view name) override {
+        const auto found =
+            std::ranges::find_if(FProfiles, [&](const auto& each) { return CvSameText(each.Name, name); });
+        if (found == FProfiles.end())
+            throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The profile \"%s\" does not exist!", {name});
+        if (found->Maildir.empty() || !DirectoryExists(found->Maildir + "/cur"))
+            throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "\"%s\" of the profile \"%s\" is not a Maildir!",
+                                        {found->Maildir, name});
+        return std::make_unique<TMaildir>(*found);
+    }
+
+private:
+    std::vector<TMaildirProfile> FProfiles = ReadMailSettings().Profiles;
+};
+
+}  // namespace
+
+std::unique_ptr<IMailProvider> CreateMaildirProvider() {
+    return std::make_unique<TMaildirProvider>();
+}
+
+}  // namespace corvane

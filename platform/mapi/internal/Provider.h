@@ -1,0 +1,61 @@
+#pragma once
+
+// The one seam between the object model and the place where mail is kept. Failures raise ECvMAPIException.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/mapi/Properties.h"
+
+namespace corvane {
+
+/// A store, a folder or a message.
+struct TMailEntry {
+    TCvMAPIObjectType Type = otUnknown;
+    std::string ID;
+    std::vector<TCvMAPIPropValue> Values;
+
+    /// Empty when the entry has no such value.
+    OleVariant ValueOf(const TCvMAPIPropDef& definition) const {
+        for (const TCvMAPIPropValue& value : Values)
+            if (value.Definition.Tag == definition.Tag)
+                return value.Value;
+        return {};
+    }
+};
+
+enum TEntryDetail : std::uint8_t { edSummary, edAll };
+
+/// The mail of one profile, as of the last scan. Ids come from outside, and may be anything.
+class IMailbox {
+public:
+    virtual ~IMailbox() = default;
+
+    /// The default store comes first.
+    virtual std::vector<TMailEntry> Stores() = 0;
+    virtual std::optional<TMailEntry> Find(std::string_view id, TEntryDetail detail) = 0;
+    virtual std::optional<TMailEntry> DefaultFolder(std::string_view storeID, TCvMAPIFolderType type) = 0;
+    virtual std::vector<TMailEntry> Subfolders(std::string_view folderID) = 0;
+    virtual std::vector<TMailEntry> Messages(std::string_view folderID) = 0;
+
+    /// Looks for folders that have come or gone, and returns all that hold messages.
+    virtual std::vector<TMailEntry> RescanFolders() = 0;
+    /// Looks for messages that have come or gone.
+    virtual void RescanMessages(std::string_view folderID) = 0;
+};
+
+class IMailProvider {
+public:
+    virtual ~IMailProvider() = default;
+
+    virtual std::vector<std::string> Profiles() const = 0;
+    /// Empty when there is none.
+    virtual std::string DefaultProfile() const = 0;
+    virtual std::unique_ptr<IMailbox> Logon(std::string_view profile) = 0;
+};
+
+/// The provider whose profiles name local Maildirs. It never changes them.
+std::unique_ptr<IMailProvider> CreateMaildirProvider();
+
+}  // namespace corvane

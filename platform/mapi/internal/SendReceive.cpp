@@ -1,0 +1,107 @@
+#include "platform/mapi/internal/SendReceive.h"
+
+#include "platform/com/AutoObject.h"
+#include "platform/mapi/Outlook.h"
+
+namespace corvane {
+namespace {
+
+class TSendReceiveGroup final : public TAutoObject {
+public:
+    explicit TSendReceiveGroup(std::weak_ptr<IMailbox> mailbox) : FMailbox(std::move(mailbox)) {}
+
+    /// Starts over when it is running already.
+    HRESULT Start() {
+        return MAPICall([&] {
+            FFolders.clear();
+            FDone = 0;
+            FErrors.clear();
+            JumpTo(stBegin);
+        });
+    }
+
+    /// The end is still reported.
+    HRESULT Stop() {
+        return MAPICall([&] {
+            if (FWindow)
+                JumpTo(stEnd);
+        });
+    }
+
+private:
+    enum TStep : std::uint32_t { stBegin = WM_USER, stFolder, stEnd };
+
+    std::span<const TAutoMember> AutoMembers() const override {
+        static constexpr TAutoMember cMembers[] = {AutoMethod<&TSendReceiveGroup::Start>("Start"),
+                                                   AutoMethod<&TSendReceiveGroup::Stop>("Stop")};
+        return cMembers;
+    }
+
+    void Post(TStep step) { PostMessage(FWindow->GetHandle(), {step}); }
+
+    void JumpTo(TStep step) {
+        FWindow = std::make_unique<THiddenWindow>([this](const TMessage& message) { Step(message.Msg); });
+        Post(step);
+    }
+
+    /// A sink may start or stop the group, which replaces the window. The run that told it is over then.
+    bool Tell(TDispID event, std::initializer_list<OleVariant> args = {}) {
+        const HWND run = FWindow->GetHandle();
+        FEvents.Broadcast(event, args);
+        return FWindow && FWindow->GetHandle() == run;
+    }
+
+    void Step(std::uint32_t step) {
+        const TComPtr<IUnknown> keepAlive(this);
+        if (step == stEnd)
+            End();
+        else if (step == stBegin ? Begin() : step == stFolder && ScanNextFolder())
+            Post(FDone < FFolders.size() ? stFolder : stEnd);
+    }
+
+    bool Begin() {
+        Attempt([&](IMailbox& mailbox) { FFolders = mailbox.RescanFolders(); });
+        return Tell(cSyncStartEvent);
+    }
+
+    bool ScanNextFolder() {
+        const TMailEntry& folder = FFolders[FDone++];
+        Attempt([&](IMailbox& mailbox) { mailbox.RescanMessages(folder.ID); });
+        return Tell(cSyncProgressEvent, {olSyncStarted, folder.ValueOf(PR_DISPLAY_NAME), FDone, FFolders.size()});
+    }
+
+    /// Errors wait until here, since a listener takes the first as the end of the run.
+    void End() {
+        for (const EOleException& error : std::exchange(FErrors, {}))
+            if (!Tell(cSyncErrorEvent, {error.ErrorCode, error.GetMessage()}))
+                return;
+        FWindow = nullptr;
+        FEvents.Broadcast(cSyncEndEvent);
+    }
+
+    void Attempt(const std::function<void(IMailbox&)>& work) {
+        const auto mailbox = FMailbox.lock();
+        if (!mailbox) {
+            FErrors.emplace_back("Send/receive ended, because the session has logged off!", MAPI_E_END_OF_SESSION);
+            FDone = FFolders.size();
+        } else if (const HRESULT result = SafeCall([&] { work(*mailbox); }); Failed(result)) {
+            FErrors.emplace_back(TakeErrorInfo(result), result);
+        }
+    }
+
+    std::weak_ptr<IMailbox> FMailbox;
+    TConnectionPoint& FEvents = CreateConnectionPoint(CvSyncObjectEventIID);
+    /// Exists during a run. A new one drops the steps that were still queued.
+    std::unique_ptr<THiddenWindow> FWindow;
+    std::vector<TMailEntry> FFolders;
+    size_t FDone = 0;
+    std::vector<EOleException> FErrors;
+};
+
+}  // namespace
+
+TComPtr<IDispatch> CreateSendReceiveGroup(std::weak_ptr<IMailbox> mailbox) {
+    return MakeCom<TSendReceiveGroup>(std::move(mailbox));
+}
+
+}  // namespace corvane
