@@ -5,6 +5,8 @@
 
 namespace corvane {
 
+[[maybe_unused]] static const TCvTypeInfo& cRegistered = RegisterClass<TCvMAPIFolderDialog>();
+
 void TCvMAPIFolderDialog::SetMAPISession(TCvMAPISession* value) {
     FSessionComponent = FMAPISession = value;
     if (value)

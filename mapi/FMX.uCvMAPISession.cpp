@@ -33,6 +33,9 @@ constexpr std::string_view cVersionError =
 
 [[maybe_unused]] const bool cHandlesClientExceptions = ModuleContainsClientExceptionHandler = true;
 
+/// Known by name from the start, so that a form that holds the component can be read and written.
+[[maybe_unused]] const TCvTypeInfo& cRegistered = RegisterClass<TCvMAPISession>();
+
 using TSessionList = TCvThreadSafeObject<std::vector<TCvMAPISession*>>;
 
 TSessionList& SessionList() {

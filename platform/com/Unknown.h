@@ -83,7 +83,7 @@ public:
     std::uint32_t Release() final;
 
 private:
-    std::atomic<std::uint32_t> FCount = 1;  // the maker's, so that a constructor may hand out `this`
+    std::atomic<std::uint32_t> FCount = 1;  // MakeCom's own, so that a constructor may hand out `this`
 };
 
 template <std::derived_from<TInterfacedObject> T, class... Args>
