@@ -1,0 +1,231 @@
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <thread>
+
+#include "mapi/FMX.fCvMAPIFields.h"
+#include "mapi/FMX.fCvMAPIProperties.h"
+#include "mapi/FMX.uCvMAPIOutlook.h"
+#include "mapi/FMX.uCvMAPISession.h"
+#include "platform/mapi/Session.h"
+#include "platform/rtl/Application.h"
+#include "tests/platform/mapi/MailFixture.h"
+
+namespace corvane::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+
+/// No test of this program opens a window on the developer's screen.
+[[maybe_unused]] const int cOffscreen = setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+/// The headers with their widths, and then each row, with "|" after every cell.
+std::vector<std::string> GridOf(const QWidget& form) {
+    const auto* view = form.findChild<QTableView*>("grdTableValues");
+    const QAbstractItemModel& model = *view->model();
+    std::vector<std::string> lines(static_cast<size_t>(model.rowCount()) + 1);
+    for (int col = 0; col < model.columnCount(); ++col) {
+        lines[0] += model.headerData(col, Qt::Horizontal).toString().toStdString() + ' ' +
+                    std::to_string(view->columnWidth(col)) + '|';
+        for (int row = 0; row < model.rowCount(); ++row)
+            lines[static_cast<size_t>(row) + 1] += model.index(row, col).data().toString().toStdString() + '|';
+    }
+    return lines;
+}
+
+/// Looks at the next modal form, and closes it with its button.
+void WhenShown(std::function<void(QWidget&)> look) {
+    InitializeUserInterface();
+    QTimer::singleShot(0, [look] {
+        QWidget& form = *QApplication::activeModalWidget();
+        look(form);
+        form.findChild<QPushButton*>("btnClose")->click();
+    });
+}
+
+QRect PlaceOf(const QWidget& form, const char* name) {
+    const auto* control = form.findChild<QWidget*>(name);
+    return {control->mapTo(&form, QPoint()), control->size()};
+}
+
+/// Notes the moves of a table's cursor.
+struct TSpyTable : TImplements<TAutoObject, ICvMAPITableBase> {
+    explicit TSpyTable(TComPtr<ICvMAPITable> table) : Table(std::move(table)) {}
+
+    HRESULT Get_Fields(TComPtr<ICvMAPIValueList>& fields) override { return Table->Get_Fields(fields); }
+    HRESULT Rewind() override { return Move('R', &ICvMAPITableBase::Rewind); }
+    HRESULT Next() override { return Move('+', &ICvMAPITableBase::Next); }
+    HRESULT Previous() override { return Move('-', &ICvMAPITableBase::Previous); }
+    HRESULT Get_RowCount(int& count) override { return Table->Get_RowCount(count); }
+    HRESULT ShowFields() override { return E_NOTIMPL; }
+
+    HRESULT Move(char sign, HRESULT (ICvMAPITableBase::*move)()) {
+        if (Moves.size() >= MaxMoves)
+            return SetErrorInfo(E_FAIL, "Stuck");
+        Moves += sign;
+        return (*Table.*move)();
+    }
+
+    TComPtr<ICvMAPITable> Table;
+    std::string Moves;
+    size_t MaxMoves = 1000;
+};
+
+struct Forms : testing::Test {
+    Forms() {
+        for (const std::string number : {"3", "4", "5", "6"})
+            Mail.Maildir.Write("new/" + number, "Subject: No. " + number);
+        Session.Logon();
+        const auto inbox =
+            OleCall(Session.OpenDefaultMsgStore(alReadOnly, false), &ICvMAPIMsgStore::OpenDefaultFolder, ftInbox);
+        Inbox = OleCall(inbox, &ICvMAPIFolder::GetContentsTable);
+    }
+
+    TComPtr<ICvMAPIProp> FirstMessage() {
+        OleCheck(Inbox->Next());
+        TCvMAPIObjectType type = otUnknown;
+        return Query<ICvMAPIProp>(
+            *Session.OpenEntry(OleCall(Inbox, &ICvMAPITable::Get_EntryID), type, alReadOnly, false));
+    }
+
+    TMailFixture Mail;
+    TCvMAPISession Session;
+    TComPtr<ICvMAPITable> Inbox;
+};
+
+TEST_F(Forms, TheFieldsFormShowsATable) {
+    std::vector<std::string> grid;
+    WhenShown([&](QWidget& form) {
+        grid = GridOf(form);
+        EXPECT_EQ(form.windowTitle(), "Form4");
+        EXPECT_EQ(form.size(), QSize(640, 480));
+        EXPECT_EQ(PlaceOf(form, "grdTableValues"), QRect(8, 48, 625, 385));
+        EXPECT_EQ(PlaceOf(form, "btnClose"), QRect(554, 449, 80, 22));
+        EXPECT_EQ(form.findChild<QTableView*>()->rowHeight(0), 21);
+        const QImage picture = form.grab().toImage();
+        for (const auto& [y, colour] :
+             {std::pair(20, 0xFFFFFFFF), {40, 0xFF979797}, {439, 0xFF979797}, {460, 0xFFF0F0F0}})
+            EXPECT_EQ(picture.pixel(500, y), colour) << y;
+    });
+    OleCheck(Inbox->Next());
+    OleCheck(Inbox->ShowFields());
+    ASSERT_EQ(grid.size(), 7U);
+    EXPECT_THAT(grid[0], HasSubstr("PR_SUBJECT 150|PR_SENDER_NAME 150|"));
+    EXPECT_THAT(grid[1], HasSubstr("First|Ann||"));
+    EXPECT_THAT(grid[6], HasSubstr("No. 6|"));
+    EXPECT_EQ(ErrorOf([] { ShowFields(nullptr); }), "ECvMAPIException: No table supplied");
+}
+
+TEST_F(Forms, TheFieldsFormStepsToANeighbourAndRewindsForAJump) {
+    const auto table = MakeCom<TSpyTable>(Inbox);
+    TFrmCvMAPIFields form;
+    form.SetTable(table);
+    const std::tuple<int, const char*, const char*> cases[] = {
+        {0, "+", "First"},  {0, "", "First"},        {1, "+", "Second"}, {2, "+", "No. 3"},
+        {1, "-", "Second"}, {5, "R++++++", "No. 6"}, {0, "R+", "First"},
+    };
+    std::string text;
+    for (const auto& [row, moves, subject] : cases) {
+        table->Moves.clear();
+        form.grdTableValuesGetValue(form, 0, row, text);
+        EXPECT_EQ(table->Moves, moves) << row;
+        EXPECT_EQ(text, subject);
+    }
+
+    table->MaxMoves = table->Moves.size() + 4;
+    EXPECT_THROW(form.grdTableValuesGetValue(form, 0, 5, text), EOleException);
+    table->MaxMoves = 1000;
+    form.grdTableValuesGetValue(form, 0, 1, text);
+    EXPECT_EQ(text, "Second");
+}
+
+TEST_F(Forms, AFailingCellNeverReachesThePainting) {
+    std::vector<std::string> reported;
+    Application().OnException = [&](const std::exception& error) { reported.emplace_back(error.what()); };
+    const auto table = MakeCom<TSpyTable>(Inbox);
+    table->MaxMoves = 0;
+    TFrmCvMAPIFields form;
+    form.SetTable(table);
+    EXPECT_FALSE(form.GetWindow().grab().isNull());
+    EXPECT_THAT(GridOf(form.GetWindow())[1], HasSubstr("Stuck|Stuck|"));
+    EXPECT_TRUE(reported.empty());
+    ProcessUIMessages();
+    EXPECT_THAT(reported, ElementsAre("Stuck"));
+    Application().OnException = nullptr;
+}
+
+TEST_F(Forms, ThePropertiesFormLoadsAndShowsAllValues) {
+    std::vector<std::string> grid;
+    WhenShown([&](QWidget& form) {
+        grid = GridOf(form);
+        EXPECT_EQ(form.windowTitle(), "MAPI Properties");
+        EXPECT_EQ(PlaceOf(form, "grdTableValues"), QRect(8, 48, 799, 385));
+        EXPECT_EQ(PlaceOf(form, "btnClose"), QRect(728, 449, 80, 22));
+    });
+    OleCheck(FirstMessage()->ShowProperties());
+    EXPECT_THAT(grid, Contains("Tag 80|Propname 150|Type 70|Value 247|PropID 75|PropGUID 150|"));
+    EXPECT_THAT(grid, Contains("$37001F|PR_SUBJECT|Unicode|First|||"));
+    EXPECT_THAT(grid, Contains("$E04001F|PR_DISPLAY_TO|Unicode|bob@example.org|||"));
+    EXPECT_THAT(grid, Contains(MatchesRegex(R"(\$8002001F\|MaildirFlags\|Unicode\|S\|00000002\|\{[-0-9A-F]{36}\}\|)")));
+}
+
+TEST_F(Forms, ThePropertiesFormRefusesOtherColumnsAndOtherSessions) {
+    struct TLoose : TCvMAPIProp {
+        explicit TLoose(ICvMAPISession& session) : TCvMAPIProp(session, {}) {}
+        HRESULT Get_EntryID(TCvMAPIEntryID&) override { return E_NOTIMPL; }
+        TGUID GetMainIntfID() const override { return ICvMAPIProp::IID; }
+        std::vector<TCvMAPIPropValue> LoadAllValues() override { return {{{0x1F, "Short"}, "text"}}; }
+    };
+    TFrmCvMAPIProperties form;
+    EXPECT_THROW(form.SetPropObj(*MakeCom<TLoose>(*CoSessionCreate())), EInvalidCast);
+    form.SetPropObj(*MakeCom<TLoose>(*MakeCom<TSession>()));
+    EXPECT_EQ(GridOf(form.GetWindow()).at(1), "$001F|Short|Unicode|text|||");
+    std::string text;
+    EXPECT_EQ(ErrorOf([&] { form.grdTableValuesGetValue(form, 6, 0, text); }), "EListError: Invalid Column Index");
+}
+
+TEST_F(Forms, ASessionInEitherProcessTakesTheShowingFormAsItsParent) {
+    Mail.Install("[Client Maildir]\nOtherBitness=1\n");
+    TCvMAPISession remote;
+    for (TCvMAPISession* session : {&Session, &remote}) {
+        EXPECT_EQ(session->GetParentWindowHandle(), HWND::None);
+        WhenShown([&](QWidget& form) { EXPECT_EQ(session->GetParentWindowHandle(), HWND{form.winId()}); });
+        OleCheck(Inbox->ShowFields());
+        session->SetParentWindowHandle(HWND{77});
+        EXPECT_EQ(session->GetParentWindowHandle(), HWND{77});
+    }
+}
+
+TEST_F(Forms, QtsLoopDeliversTheEventsOfSendReceive) {
+    TFrmCvMAPIFields form;
+    form.SetTable(Inbox);
+    TCvOutlookSyncObjects objects(*Query<ICvMAPISession>(Session));
+    objects.OnSyncEnd = [&](auto&) { form.Close(); };
+    objects.FlushQueues(false);
+    form.ShowModal();
+    std::thread([] { EXPECT_THROW(TFrmCvMAPIFields(), EUserInterfaceError); }).join();
+}
+
+#ifdef MAILBOX_EXAMPLE
+TEST(MailboxExample, ShowsBothForms) {
+    const TTempDir pictures;
+    const std::vector<std::string> command{ProgramPath("mailbox"), "--screenshots", pictures.Path()};
+    const std::string settings = "CORVANE_CONFIG_DIR=" + SourcePath("examples/mailbox/sample");
+    const TRunResult result = RunProcess(command, {settings});
+    EXPECT_EQ(result.ExitCode, 0) << result.Output;
+    EXPECT_THAT(result.Output, HasSubstr("The inbox has 5 messages."));
+    EXPECT_EQ(QImage(pictures.Path("mail-fields.png").c_str()).size(), QSize(640, 480));
+    EXPECT_EQ(QImage(pictures.Path("mail-properties.png").c_str()).size(), QSize(814, 480));
+
+    EXPECT_THAT(RunProcess(command, {settings, "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}).Output,
+                HasSubstr("without a display"));
+}
+#endif
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,307 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "mapi/FMX.uCvMAPIFolderDialog.h"
+#include "mapi/FMX.uCvMAPISession.h"
+#include "platform/mapi/Outlook.h"
+#include "platform/rtl/Application.h"
+#include "platform/rtl/FormStreaming.h"
+#include "platform/rtl/Text.h"
+#include "tests/platform/mapi/MailFixture.h"
+
+namespace corvane::test {
+namespace {
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string Client(std::string_view name, bool otherBitness) {
+    return Concat("[Client ", name, "]\nOtherBitness=", otherBitness ? "1" : "0", "\n");
+}
+
+int ProcessOf(TCvMAPISession& session) {
+    return static_cast<int>(OleCall(session.GetSessionInfo(), &ICvMAPISessionInfo::Get_ProcessID));
+}
+
+/// A zombie has ended, too.
+bool HasEnded(int process) {
+    std::string status;
+    SafeCall([&] { status = ReadFile("/proc/" + std::to_string(process) + "/stat"); });
+    return status.empty() || Contains(status, ") Z");
+}
+
+struct TProbe : TCvMAPISession {
+    using TCvMAPISession::HasIntSession;
+
+    TComPtr<ICvMAPISession> CreateIntSession(bool outOfProcess) override {
+        return TCvMAPISession::CreateIntSession(outOfProcess != WrongKind);
+    }
+    TComPtr<ICvMAPILogonInfo> LiveLogonInfo() { return OleCall(GetIntSession(), &ICvMAPISession::Get_LogonInfo); }
+
+    bool WrongKind = false;
+};
+
+/// The parameter says whether the session lives in another process.
+struct SessionRules : testing::TestWithParam<bool> {
+    const bool Remote = GetParam();
+    TMailFixture Mail{Client("Maildir", Remote) + Client("ExchangeMAPI", Remote)};
+    TProbe Session;
+};
+
+INSTANTIATE_TEST_SUITE_P(, SessionRules, testing::Bool(),
+                         [](auto each) { return each.param ? "OutOfProcess" : "InProcess"; });
+
+TEST_P(SessionRules, LogsOnAndOffWithItsEvents) {
+    std::vector<std::string> log;
+    const auto note = [&](std::string name) {
+        return [&, name](TObject& sender) {
+            EXPECT_EQ(&sender, &Session);
+            log.push_back(name + (Session.GetActive() ? " on" : " off"));
+        };
+    };
+    Session.OnBeforeLogon = note("BeforeLogon");
+    Session.OnAfterLogon = note("AfterLogon");
+    Session.OnBeforeLogoff = note("BeforeLogoff");
+    Session.OnAfterLogoff = note("AfterLogoff");
+
+    Session.Logoff();
+    EXPECT_FALSE(Session.GetActive());
+    EXPECT_FALSE(Session.HasIntSession());
+
+    Session.SetActive(true);
+    Session.Logon();
+    EXPECT_EQ(ProcessOf(Session) != getpid(), Remote);
+    EXPECT_EQ(Session.GetVersion(), "8.2.3.21 64-bit");
+    EXPECT_EQ(OleCall(Session.GetSessionInfo(), &ICvMAPISessionInfo::Get_ProfileName), "Work");
+    EXPECT_EQ(Session.GetProfiles("|"), "Broken|Work");
+    EXPECT_TRUE(Session.HasDefaultProfile());
+    EXPECT_TRUE(Session.CompareEntryIDs(Session.GetDefaultMsgStoreID(), Session.GetDefaultMsgStoreID()));
+    Session.FlushQueues({ffUpload, ffDownload});
+    EXPECT_EQ(CodeOf([&] { Session.OpenDefaultMsgStore(alReadOnly, false); }), Remote ? MAPI_E_NO_SUPPORT : S_OK);
+    EXPECT_EQ(CodeOf([&] { CvGetOutlookApp(*Query<ICvMAPISession>(Session)); }), Remote ? MAPI_E_NO_SUPPORT : S_OK);
+    EXPECT_EQ(CodeOf([&] { Session.OpenAddressBook(true); }), MAPI_E_NO_SUPPORT);
+    Session.SetActive(false);
+    EXPECT_THAT(log, ElementsAre("BeforeLogon off", "AfterLogon on", "BeforeLogoff on", "AfterLogoff off"));
+}
+
+TEST_P(SessionRules, AFailedLogonSaysWhy) {
+    Session.OnBeforeLogon = [](TObject&) { throw std::runtime_error("Not now"); };
+    EXPECT_EQ(ErrorOf([&] { Session.Logon(); }), "EOleException: Not now");
+    EXPECT_EQ(CodeOf([&] { Session.Logon(); }), E_UNEXPECTED);
+    Session.OnBeforeLogon = nullptr;
+
+    Session.GetLogonInfo().SetProfileRequired(true);
+    for (const auto& [profile, reason] :
+         {std::pair("", "no profile"), {"Nobody", "does not exist"}, {"Broken", "not a Maildir"}}) {
+        Session.GetLogonInfo().SetProfileName(profile);
+        EXPECT_THAT(ErrorOf([&] { Session.Logon(); }), HasSubstr(reason));
+        EXPECT_EQ(CodeOf([&] { Session.Logon(); }), MAPI_E_LOGON_FAILED);
+        EXPECT_FALSE(Session.GetActive());
+    }
+}
+
+TEST_P(SessionRules, ChoosesItsClient) {
+    const std::string wanted = Client("Wanted", Remote), other = Client("Other", !Remote);
+    const std::pair<std::string, const char*> cases[] = {
+        {wanted + other, ""},
+        {other + Client("Microsoft Outlook", Remote), ""},
+        {other + Client("Microsoft Outlook", Remote), "Microsoft Outlook"},
+        {Client("Microsoft Outlook", !Remote) + wanted, "Wanted"},
+        {other + Client("Microsoft Outlook", Remote), "other"},
+    };
+    for (const auto& [clients, name] : cases) {
+        Mail.Install(clients);
+        Session.SetMAPIClient(name);
+        EXPECT_EQ(ProcessOf(Session) != getpid(), Remote) << clients << name;
+        EXPECT_EQ(Session.GetMAPIClient(), name);
+    }
+}
+
+TEST_P(SessionRules, RefusesAClientThatItCannotUse) {
+    Session.SetMAPIClient("exchangemapi");
+    EXPECT_TRUE(Session.GetLogonInfo().GetUseExtendedMAPI());
+    EXPECT_EQ(ErrorOf([&] { Session.Logon(); }), "Exception: No MAPI info found for exchangemapi!");
+    EXPECT_THAT(ErrorOf([&] { Session.SetMAPIClient("Pigeon"); }),
+                HasSubstr("TProbe.SetMAPIClient failed. \"Pigeon\" is not installed on this system!"));
+    EXPECT_EQ(Session.GetMAPIClient(), "");
+
+    Session.SetMAPIClient("");
+    EXPECT_FALSE(Session.GetLogonInfo().GetUseExtendedMAPI());
+    Session.Logon();
+    EXPECT_THAT(ErrorOf([&] { Session.SetMAPIClient("Maildir"); }), HasSubstr("already active. Please logoff first!"));
+
+    Mail.Install("");
+    EXPECT_EQ(ErrorOf([] { TCvMAPISession().Logon(); }),
+              "Exception: No valid MAPI client specified and no compatible MAPI client has been found!");
+}
+
+TEST_P(SessionRules, DropsASessionOfAnotherVersion) {
+    Session.WrongKind = true;
+    EXPECT_EQ(CodeOf([&] { Session.Logon(); }), MAPI_E_VERSION);
+    EXPECT_THAT(ErrorOf([&] { Session.Logon(); }),
+                AllOf(HasSubstr("TProbe.GetIntSession failed!\r\n\r\nThe requested"),
+                      HasSubstr(Remote ? "(8.2.3.21 32-bit) does not match the returned version (8.2.3.21 64-bit)!"
+                                       : "(8.2.3.21 64-bit) does not match the returned version (8.2.3.21 32-bit)!")));
+    EXPECT_FALSE(Session.HasIntSession());
+    Session.WrongKind = false;
+    Session.Logon();
+}
+
+TEST_P(SessionRules, MirrorsEachSettingAndOnlyThatOne) {
+    using T = TCvMAPILogonInfo;
+    using I = ICvMAPILogonInfo;
+    const struct {
+        void (T::*Set)(bool);
+        bool (T::*Get)() const;
+        HRESULT (I::*GetLive)(bool&);
+        bool Reshapes = false;
+    } flags[] = {
+        {&T::SetShared, &T::GetShared, &I::Get_Shared},
+        {&T::SetProfileRequired, &T::GetProfileRequired, &I::Get_ProfileRequired},
+        {&T::SetForceDownload, &T::GetForceDownload, &I::Get_ForceDownload},
+        {&T::SetShowLogonDialog, &T::GetShowLogonDialog, &I::Get_ShowLogonDialog},
+        {&T::SetNewSession, &T::GetNewSession, &I::Get_NewSession},
+        {&T::SetNoMail, &T::GetNoMail, &I::Get_NoMail},
+        {&T::SetShowPasswordDialog, &T::GetShowPasswordDialog, &I::Get_ShowPasswordDialog},
+        {&T::SetShowServiceDialog, &T::GetShowServiceDialog, &I::Get_ShowServiceDialog},
+        {&T::SetShortTimeOut, &T::GetShortTimeOut, &I::Get_ShortTimeOut},
+        {&T::SetUseExtendedMAPI, &T::GetUseExtendedMAPI, &I::Get_UseExtendedMAPI, true},
+        {&T::SetNTService, &T::GetNTService, &I::Get_NTService, true},
+        {&T::SetMultiThreadedNotifications, &T::GetMultiThreadedNotifications, &I::Get_MultiThreadedNotifications,
+         true},
+    };
+    T& info = Session.GetLogonInfo();
+    info.SetProfileName("Work");
+    info.SetPassword("secret");
+    // Each flag stays set, so every new session must also be given all those before it.
+    for (const auto& flag : flags) {
+        SCOPED_TRACE(&flag - flags);
+        Session.Logon();
+        const auto before = Query<ICvMAPISession>(Session);
+        (info.*flag.Set)(false);
+        EXPECT_TRUE(Session.GetActive());
+        (info.*flag.Set)(true);
+        EXPECT_EQ(Session.HasIntSession(), !flag.Reshapes);
+        EXPECT_EQ(OleCall(before, &ICvMAPISession::Get_Active), !flag.Reshapes);
+
+        const auto live = Session.LiveLogonInfo();
+        T copy;
+        copy.Assign(info);
+        for (const auto& other : flags) {
+            EXPECT_EQ(OleCall(live, other.GetLive), &other <= &flag);
+            EXPECT_EQ((copy.*other.Get)(), &other <= &flag);
+        }
+        EXPECT_EQ(OleCall(live, &I::Get_Password), "secret");
+    }
+    OleCheck(Session.LiveLogonInfo()->Set_ProfileName("Changed there"));
+    EXPECT_EQ(info.GetProfileName(), "Changed there");
+}
+
+TEST_P(SessionRules, ChangingTheClientBuildsANewSessionWithTheSameSettings) {
+    const auto first = Query<ICvMAPISession>(Session);
+    Session.GetLogoffInfo().SetShared(true);
+    Session.SetMAPIClient("Maildir");
+    const auto second = Query<ICvMAPISession>(Session);
+    EXPECT_NE(first, second);
+    for (const auto& session : {first, second}) {
+        const auto live = OleCall(session, &ICvMAPISession::Get_LogoffInfo);
+        EXPECT_TRUE(OleCall(live, &ICvMAPILogoffInfo::Get_Shared));
+        EXPECT_FALSE(OleCall(live, &ICvMAPILogoffInfo::Get_ShowLogoffDialog));
+    }
+}
+
+TEST_P(SessionRules, DestructionLogsOff) {
+    auto component = std::make_unique<TCvMAPISession>();
+    component->OnBeforeLogoff = [](TObject&) { ADD_FAILURE(); };
+    component->Logon();
+    const auto session = Query<ICvMAPISession>(*component);
+    component.reset();
+    EXPECT_FALSE(OleCall(session, &ICvMAPISession::Get_Active));
+}
+
+TEST_P(SessionRules, EachThreadHasItsSingleton) {
+    EXPECT_EQ(CvGetSingletonMAPISession(), Query<ICvMAPISession>(Session));
+    TComPtr<ICvMAPISession> first, second;
+    std::thread([&] {
+        first = CvGetSingletonMAPISession();
+        second = CvGetSingletonMAPISession();
+    }).join();
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, CvGetSingletonMAPISession());
+    EXPECT_EQ(OleCall(first, &ICvMAPISession::GetDefaultProfile), "Work");
+}
+
+TEST_P(SessionRules, ThePasswordIsReadButNeverStored) {
+    TCvMAPISession session;
+    session.SetMAPIClient("Maildir");
+    session.Logon();
+    ReadComponentText("object Mail: TCvMAPISession\n  LogonInfo.Password = 'secret'\n  LogoffInfo.Shared = True\nend\n",
+                      session);
+    EXPECT_EQ(session.GetLogonInfo().GetPassword(), "secret");
+    EXPECT_THAT(WriteComponentText(session),
+                AllOf(HasSubstr("LogonInfo.NTService = false"), HasSubstr("LogonInfo.ProfileName = ''"),
+                      HasSubstr("LogoffInfo.Shared = true"), Not(HasSubstr("secret")), Not(HasSubstr(".Password")),
+                      Not(HasSubstr("MAPIClient")), Not(HasSubstr("Version"))));
+}
+
+TEST_P(SessionRules, SuppliesAFolderDialogThatKeepsItsSettings) {
+    TCvMAPIFolderDialog component;
+    component.SetMAPISession(&Session);
+    EXPECT_EQ(CodeOf([&] { component.Execute(); }), MAPI_E_NOT_INITIALIZED);
+    Session.Logon();
+    EXPECT_FALSE(component.Execute());
+    EXPECT_TRUE(component.GetFolderID().IsEmpty());
+
+    const auto dialog = OleCall(Query<ICvMAPISession>(Session), &ICvMAPISession::CreateFolderDialog);
+    const OleVariant values[] = {{},  Variant::Null(),     true,   -5,
+                                 1.5, TDateTime{45000.25}, "text", TBlob{std::string(1 << 20, '\0')}};
+    for (const OleVariant& value : values) {
+        OleCheck(dialog->Set_InitialFolder(value));
+        EXPECT_TRUE(OleCall(dialog, &ICvMAPIFolderDialog::Get_InitialFolder) == value) << &value - values;
+    }
+}
+
+struct OutOfProcess : testing::Test {
+    TMailFixture Mail{Client("Maildir", true)};
+};
+
+TEST_F(OutOfProcess, CallsRaiseOnceTheServerHasDied) {
+    std::vector<std::string> reported;
+    Application().OnException = [&](const std::exception& error) { reported.emplace_back(error.what()); };
+    {
+        TCvMAPISession session;
+        const int server = ProcessOf(session);
+        session.OnBeforeLogon = [&](TObject&) { kill(server, SIGKILL); };
+        EXPECT_EQ(CodeOf([&] { session.Logon(); }), RPC_E_DISCONNECTED);
+        EXPECT_EQ(CodeOf([&] { session.GetActive(); }), RPC_E_DISCONNECTED);
+    }
+    EXPECT_THAT(reported, ElementsAre(HasSubstr("other process is lost")));
+    Application().OnException = nullptr;
+}
+
+TEST_F(OutOfProcess, TheServerEndsWithItsSession) {
+    const size_t descriptors = CountOpenDescriptors();
+    auto session = std::make_unique<TCvMAPISession>();
+    const int server = ProcessOf(*session);
+    session.reset();
+    EXPECT_NE(kill(server, 0), 0);
+    EXPECT_EQ(CountOpenDescriptors(), descriptors);
+}
+
+TEST_F(OutOfProcess, TheServerEndsWithAClientThatIsKilled) {
+    const auto client = [&] {
+        TCvMAPISession session;
+        Mail.Maildir.Write("server", std::to_string(ProcessOf(session)));
+        raise(SIGKILL);
+    };
+    EXPECT_EXIT(client(), testing::KilledBySignal(SIGKILL), "");
+    const int server = StrToInt(ReadFile(Mail.Maildir.Path("server")));
+    EXPECT_TRUE(Eventually([&] { return HasEnded(server); }));
+}
+
+}  // namespace
+}  // namespace corvane::test

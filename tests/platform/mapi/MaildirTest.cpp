@@ -1,0 +1,168 @@
+#include <map>
+
+#include "platform/mapi/Clients.h"
+#include "platform/mapi/Session.h"
+#include "platform/mapi/internal/MessageHeader.h"
+#include "tests/platform/mapi/MailFixture.h"
+
+namespace corvane::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::IsSupersetOf;
+using testing::Pair;
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> PropertiesOf(IUnknown& entry) {
+    const auto properties = OleCall(Query<ICvMAPIProp>(entry), &ICvMAPIProp::Get_Properties);
+    std::map<std::string, std::string> texts;
+    for (int i = 0; i < OleCall(properties, &ICvMAPIProperties::Get_Count); ++i) {
+        const auto property = OleCall(properties, &ICvMAPIProperties::Get_Item, i);
+        texts[OleCall(property, &ICvMAPIProperty::Get_Name)] = OleCall(property, &ICvMAPIProperty::Get_AsString);
+    }
+    return texts;
+}
+
+struct Maildir : testing::Test {
+    Maildir() { ModuleContainsClientExceptionHandler = true; }
+
+    TComPtr<ICvMAPIFolder> Folder(TCvMAPIFolderType type) {
+        OleCheck(Session->Logon());
+        const auto store = OleCall(Session, &TSession::OpenDefaultMsgStore, alReadOnly, false);
+        return OleCall(store, &ICvMAPIMsgStore::OpenDefaultFolder, type);
+    }
+    TComPtr<ICvMAPITable> Contents(TCvMAPIFolderType type) {
+        return OleCall(Folder(type), &ICvMAPIFolder::GetContentsTable);
+    }
+    TComPtr<ICvMAPIWrapper> Open(const TCvMAPIEntryID& id) {
+        return OleCall(Session, &TSession::OpenEntry, id, Type, alBestAccess, false);
+    }
+    TComPtr<ICvMAPIWrapper> OpenRow(const TComPtr<ICvMAPITable>& table) {
+        return Open(OleCall(table, &ICvMAPITable::Get_EntryID));
+    }
+
+    TMailFixture Mail;
+    TComPtr<TSession> Session = MakeCom<TSession>();
+    TCvMAPIObjectType Type = otUnknown;
+};
+
+TEST_F(Maildir, ListsStoresFoldersAndMessages) {
+    Mail.AddFolder(".Sent.2023");
+    Mail.AddFolder(".Lists.Cpp");
+    const auto folders = OleCall(Folder(ftIPMRoot), &ICvMAPIFolder::GetHierarchyTable);
+    EXPECT_THAT(ColumnOf(OleCall(Session, &TSession::GetMsgStoresTable), 0), ElementsAre("Work"));
+    EXPECT_THAT(ColumnOf(folders, 0), ElementsAre("Inbox", "Lists.Cpp", "Sent"));
+    EXPECT_THAT(ColumnOf(folders, 1), ElementsAre("2", "0", "1"));
+    EXPECT_THAT(ColumnOf(folders, 2), ElementsAre("1", "0", "0"));
+
+    const auto sent = Query<ICvMAPIFolder>(*OpenRow(folders));
+    EXPECT_EQ(Type, otFolder);
+    EXPECT_THAT(ColumnOf(OleCall(sent, &ICvMAPIFolder::GetHierarchyTable), 0), ElementsAre("2023"));
+    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second"));
+    EXPECT_THAT(ColumnOf(Contents(ftIPMRoot), 0), IsEmpty());
+    EXPECT_EQ(CodeOf([&] { Folder(ftJunkFolder); }), MAPI_E_NOT_FOUND);
+}
+
+TEST_F(Maildir, AMessageKeepsItsIdWhenAnotherProgramMarksItRead) {
+    const auto inbox = Contents(ftInbox);
+    ColumnOf(inbox, 0);
+    const auto message = OpenRow(inbox);
+    EXPECT_EQ(Type, otMessage);
+    EXPECT_THAT(PropertiesOf(*message),
+                IsSupersetOf({Pair("PR_SENDER_NAME", "Bob"), Pair("PR_READ", "false"), Pair("PR_MESSAGE_SIZE", "51")}));
+    EXPECT_FALSE(PropertiesOf(*message).contains("PR_SENDER_EMAIL_ADDRESS"));
+
+    fs::rename(Mail.Maildir.Path("new/2.b"), Mail.Maildir.Path("cur/2.b:2,S"));
+    OleCheck(Query<ICvMAPIProp>(*message)->GetPropValues(nullptr));
+    EXPECT_THAT(PropertiesOf(*message),
+                IsSupersetOf({Pair("PR_READ", "true"), Pair("PR_SENDER_EMAIL_ADDRESS", "bob@example.org")}));
+
+    fs::remove(Mail.Maildir.Path("cur/2.b:2,S"));
+    EXPECT_EQ(Query<ICvMAPIProp>(*message)->GetPropValues(nullptr), MAPI_E_NOT_FOUND);
+    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First"));
+}
+
+TEST_F(Maildir, EntryIdsLeadOnlyToWhatAScanHasFound) {
+    Mail.Maildir.Write("secret", "Subject: Secret\n\n");
+    const auto inbox = Folder(ftInbox);
+    for (const char* id :
+         {"", "/", "Work/..", "Work/./../secret", "Work//secret", "Work/./", "Broken/.", "/etc/passwd"}) {
+        EXPECT_EQ(CodeOf([&] { Open(TBlob{id}); }), MAPI_E_NOT_FOUND) << id;
+        EXPECT_FALSE(OleCall(Session, &TSession::FindEntry, TBlob{id}, Type, alReadOnly, false)) << id;
+    }
+    EXPECT_EQ(CodeOf([&] { Open(7); }), MAPI_E_INVALID_ENTRYID);
+
+    const TCvMAPIEntryID id = OleCall(inbox, &ICvMAPIFolder::Get_EntryID);
+    EXPECT_EQ(CodeOf([&] { OleCall(Session, &TSession::OpenMsgStore, id, alReadOnly, false, false); }),
+              MAPI_E_INVALID_ENTRYID);
+    EXPECT_TRUE(OleCall(Session, &TSession::OpenRawEntry, id, ICvMAPIFolder::IID, 0, Type));
+    EXPECT_EQ(CodeOf([&] { OleCall(Session, &TSession::OpenRawEntry, id, ICvMAPIMessage::IID, 0, Type); }),
+              E_NOINTERFACE);
+    EXPECT_EQ(CodeOf([&] { OleCall(Session, &TSession::OpenEntry, id, Type, alReadWrite, false); }), MAPI_E_NO_SUPPORT);
+
+    OleCheck(Session->Logoff());
+    EXPECT_EQ(CodeOf([&] { OleCall(inbox, &ICvMAPIFolder::GetContentsTable); }), MAPI_E_NOT_INITIALIZED);
+}
+
+TEST_F(Maildir, FlushingFindsNewMailAndADamagedFolderSparesTheOthers) {
+    Mail.AddFolder(".Drafts");
+    fs::remove(Mail.Maildir.Path(".Drafts/new"));
+    EXPECT_EQ(CodeOf([&] { Contents(ftDraft); }), MAPI_E_DISK_ERROR);
+
+    Mail.Maildir.Write("new/4.d", "Subject: Fourth\n\n");
+    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second"));
+    Mail.AddFolder(".Drafts");
+    OleCheck(Session->FlushQueues({ffDownload}));
+    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second", "Fourth"));
+    EXPECT_THAT(ColumnOf(Contents(ftDraft), 0), IsEmpty());
+}
+
+TEST_F(Maildir, WithoutSettingsTheMaildirIsInTheHomeFolder) {
+    fs::remove(SettingsPath("mapi.ini"));
+    Mail.AddFolder("Maildir");
+    setenv("HOME", Mail.Maildir.Path().c_str(), 1);
+    EXPECT_EQ(CvGetMAPIInfo().DefaultClient, "Maildir");
+    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), IsEmpty());
+}
+
+TEST(MessageHeader, DecodesTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"subject:  Plain \r\n\r\nSubject: Body", "Plain"},
+        {"Subject: Folded\n\tline\n", "Folded line"},
+        {"Subject: =?utf-8?B?R3LDvA==?=\n =?ISO-8859-1?q?=DFe_aus?= here", "Grüße aus here"},
+        {"Subject: =?no-such?Q?a?= =?utf-8?Q?=Z?= =?utf-8?B?", "=?no-such?Q?a?= =?utf-8?Q?=Z?= =?utf-8?B?"},
+        {"Subject: Caf\xE9", "Café"},
+        {" stray\nno colon\n\nSubject: Body", ""},
+        {"", ""},
+    };
+    for (const auto& [message, subject] : cases)
+        EXPECT_EQ(TMessageHeader(message).Text("Subject"), subject) << message;
+}
+
+TEST(MessageHeader, SplitsAddresses) {
+    std::vector<std::string> found;
+    for (const auto& [name, address] :
+         TMessageHeader(R"(To: "Doe, \"J\"" <j@x>, a@x (Ann),, <b@x>, "open)").Addresses("To"))
+        found.push_back(name + '|' + address);
+    EXPECT_THAT(found, ElementsAre("Doe, \"J\"|j@x", "Ann|a@x", "b@x|b@x", "open|open"));
+}
+
+TEST(MessageHeader, ReadsDates) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"Tue, 5 Mar 2024 14:30:05 +0130", "2024-03-05T13:00:05"},
+        {"31 dec 99  23:30 EST (comment)", "2000-01-01T04:30:00"},
+        {"5 Mar 2024 14:30:00 -0030", "2024-03-05T15:00:00"},
+        {"30 Feb 2024 10:00:00 +0000", ""},
+        {"5 Foo 2024 10:00:00", ""},
+        {"31 Dec 9999 23:59:59 -9999", ""},
+        {"", ""},
+    };
+    for (const auto& [text, utc] : cases) {
+        const auto date = TMessageHeader("Date: " + text).Date("Date");
+        EXPECT_EQ(date ? DateTimeToISO8601(CvLocalToUTC(*date)) : "", utc) << text;
+    }
+}
+
+}  // namespace
+}  // namespace corvane::test
