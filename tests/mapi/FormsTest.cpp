@@ -13,6 +13,11 @@
 #include "platform/rtl/Application.h"
 #include "tests/platform/mapi/MailFixture.h"
 
+/// fontconfig, which Qt loads, reaches some of its memory through offsets that the leak checker cannot follow.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+    return "leak:libfontconfig.so\n";
+}
+
 namespace corvane::test {
 namespace {
 
@@ -216,7 +221,8 @@ TEST(MailboxExample, ShowsBothForms) {
     const TTempDir pictures;
     const std::vector<std::string> command{ProgramPath("mailbox"), "--screenshots", pictures.Path()};
     const std::string settings = "CORVANE_CONFIG_DIR=" + SourcePath("examples/mailbox/sample");
-    const TRunResult result = RunProcess(command, {settings});
+    const std::string leaks = "LSAN_OPTIONS=suppressions=" + pictures.Write("leaks", __lsan_default_suppressions());
+    const TRunResult result = RunProcess(command, {settings, leaks});
     EXPECT_EQ(result.ExitCode, 0) << result.Output;
     EXPECT_THAT(result.Output, HasSubstr("The inbox has 5 messages."));
     EXPECT_EQ(QImage(pictures.Path("mail-fields.png").c_str()).size(), QSize(640, 480));
