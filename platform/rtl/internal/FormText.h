@@ -43,7 +43,10 @@ struct TAssignment {
     bool operator==(const TAssignment&) const = default;
 };
 
-inline bool TLiteral::operator==(const TLiteral&) const = default;
+// Not defaulted: clang 16 crashes on defaulted comparisons that call each other.
+inline bool TLiteral::operator==(const TLiteral& other) const {
+    return Kind == other.Kind && Text == other.Text && Elements == other.Elements && Assignments == other.Assignments;
+}
 
 struct TBlock {
     size_t Line = 0;
