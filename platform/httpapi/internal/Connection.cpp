@@ -21,6 +21,8 @@ constexpr size_t cReadSize = 32 << 10;
 /// So that one busy client cannot keep the polling thread from the others.
 constexpr int cStepsPerTurn = 8;
 constexpr std::uint64_t cSendPatience = 20;
+/// A body that is still arriving after this long is a slow one.
+constexpr std::uint64_t cPromptBodyTime = 1'000;
 constexpr std::uint64_t cRetryInterval = 250;
 constexpr std::uint64_t cLingerTimeout = 5'000;
 constexpr std::uint32_t cHangUpEvents = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
@@ -252,14 +254,28 @@ bool TConnection::WaitFor(TFlow need, std::uint64_t until) const {
     return watched[1].revents == 0;
 }
 
+bool TConnection::JoinWaiters() {
+    if (!std::exchange(FIsWaiter, true) && ++FEnvironment->WaitingWorkers > Limits().MaxWaitingWorkers)
+        LeaveWaiters();
+    return FIsWaiter;
+}
+
+void TConnection::LeaveWaiters() {
+    if (std::exchange(FIsWaiter, false))
+        --FEnvironment->WaitingWorkers;
+}
+
 TConnection::TReception TConnection::ReceiveBody(TRequest& request) {
     FDeadline = GetTickCount64() + FBodyPatience;
     FMayRead = true;
     char buffer[cReadSize];
     TTransfer transfer;
     while ((transfer = FTransport.Read(buffer)).IsBlocked()) {
-        if (GetTickCount64() >= FDeadline)
+        const std::uint64_t now = GetTickCount64();
+        if (now >= FDeadline)
             return {TFlow::Failed, &cRequestTimeout};
+        if (now - FPhaseStart >= cPromptBodyTime && !JoinWaiters())
+            return {TFlow::Failed, &cUnavailable};
         if (!WaitFor(transfer.Flow, FDeadline))
             return {TFlow::Failed};
     }
@@ -285,10 +301,11 @@ bool TConnection::Send(std::string_view head, std::span<const THTTP_DATA_CHUNK> 
         // A client that keeps up with an endless reply must not outlast the queue.
         if (transfer.Flow == TFlow::Moving && WaitFor(TFlow::NeedsOutput, 0))
             continue;
-        if (transfer.IsBlocked() && mayLeaveBacklog && patience == 0 && FOutput.Keep(Limits().MaxBacklogBytes))
+        const bool wouldLeave = transfer.IsBlocked() && mayLeaveBacklog && patience == 0;
+        if (wouldLeave && FOutput.Keep(Limits().MaxBacklogBytes))
             return true;
         const std::uint64_t now = GetTickCount64();
-        if (!transfer.IsBlocked() || now >= FDeadline ||
+        if (!transfer.IsBlocked() || now >= FDeadline || (wouldLeave && !JoinWaiters()) ||
             !WaitFor(transfer.Flow, patience > 0 ? now + patience : FDeadline)) {
             FTransport.DiscardOnClose();
             return false;
@@ -304,6 +321,7 @@ bool TConnection::WatchDisconnect(TEvent* event) {
 }
 
 void TConnection::GiveBack(bool keepAlive) {
+    LeaveWaiters();
     FKeepAlive = keepAlive;
     if (FOutput.IsEmpty())
         EndReply();
@@ -319,6 +337,7 @@ void TConnection::GiveBack(bool keepAlive) {
 }
 
 void TConnection::Abandon() {
+    LeaveWaiters();
     FOutput.Clear();
     Enter(TPhase::Closed, 0);
     {

@@ -23,6 +23,7 @@ struct TEnvironment {
     const TLimits Limits = TLimits::Load();
     const TPoller Poller;
     std::atomic<std::uint64_t> Backlog = 0;
+    std::atomic<std::uint64_t> WaitingWorkers = 0;
 };
 
 /// A client's connection.
@@ -103,6 +104,9 @@ private:
     void EndReply();
     /// False when the wait was cancelled.
     bool WaitFor(TFlow need, std::uint64_t until) const;
+    /// Counts the borrower among the waiting workers for the rest of the loan. False when there are too many.
+    bool JoinWaiters();
+    void LeaveWaiters();
 
     const std::shared_ptr<TEnvironment> FEnvironment;
     const std::uint64_t FId = NewId();
@@ -126,6 +130,7 @@ private:
     bool FKeepAlive = true;
     /// False once the socket is known to be drained: the next bytes will come with an event.
     bool FMayRead = false;
+    bool FIsWaiter = false;
 
     std::mutex FMutex;
     TEvent* FDisconnectEvent = nullptr;

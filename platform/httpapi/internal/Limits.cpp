@@ -16,10 +16,15 @@ struct TSetting {
 };
 
 constexpr TSetting cSettings[] = {
-    {"MaxHeaderBytes", &TLimits::MaxHeaderBytes},   {"MaxBodyBytes", &TLimits::MaxBodyBytes},
-    {"MaxBacklogBytes", &TLimits::MaxBacklogBytes}, {"HeaderTimeout", &TLimits::HeaderTimeout},
-    {"IdleTimeout", &TLimits::IdleTimeout},         {"BodyTimeout", &TLimits::BodyTimeout},
-    {"ReplyTimeout", &TLimits::ReplyTimeout},       {"MinBytesPerSecond", &TLimits::MinBytesPerSecond},
+    {"MaxHeaderBytes", &TLimits::MaxHeaderBytes},
+    {"MaxBodyBytes", &TLimits::MaxBodyBytes},
+    {"MaxBacklogBytes", &TLimits::MaxBacklogBytes},
+    {"HeaderTimeout", &TLimits::HeaderTimeout},
+    {"IdleTimeout", &TLimits::IdleTimeout},
+    {"BodyTimeout", &TLimits::BodyTimeout},
+    {"ReplyTimeout", &TLimits::ReplyTimeout},
+    {"MinBytesPerSecond", &TLimits::MinBytesPerSecond},
+    {"MaxWaitingWorkers", &TLimits::MaxWaitingWorkers},
 };
 
 /// Keeps the arithmetic on sizes and deadlines far from overflowing.

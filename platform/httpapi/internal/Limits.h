@@ -10,6 +10,8 @@ struct TLimits {
     std::uint64_t MaxBodyBytes = 256 << 20;
     /// For the copies of all replies that wait for slow readers.
     std::uint64_t MaxBacklogBytes = 256 << 20;
+    /// How many workers may be held up by slow clients: by long bodies, and by replies beyond the backlog.
+    std::uint64_t MaxWaitingWorkers = 96;
     /// For all of a request's headers, the TLS handshake included.
     std::uint64_t HeaderTimeout = 30'000;
     std::uint64_t IdleTimeout = 120'000;
