@@ -156,6 +156,8 @@ private:
         std::string Data;
     };
 
+    void Load(std::string_view xml);
+
     std::shared_ptr<detail::TDOMTree> FTree;
     std::vector<TInstruction> FInstructions;
 };
