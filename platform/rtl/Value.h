@@ -44,6 +44,8 @@ public:
     /// ordinals, sets from their masks, and Booleans from 1 and 0. Raises EConvertError for a text that does not
     /// convert or a number that does not fit.
     static TValue FromString(const TCvTypeInfo& type, std::string_view text);
+    /// What the variant holds, in its own type; nothing for Unassigned and Null.
+    static TValue FromVariant(const Variant& value);
     /// Refers to a C++ value of that type without copying it; it must outlive the result and must not be an object.
     /// Copying the result, or changing it, makes a value of its own.
     static TValue Borrow(const TCvTypeInfo& type, const void* data);

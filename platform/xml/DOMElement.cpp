@@ -18,7 +18,8 @@ pugi::xml_node NodeOf(const TCvDOMElement& element) {
 
 bool IsName(std::string_view name) {
     const auto canStart = [](char32_t c) {
-        return c < 0x80 ? IsLetter(static_cast<char>(c)) || c == '_' : c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0xFFFE;
+        return c < 0x80 ? IsLetter(static_cast<char>(c)) || c == '_'
+                        : c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0xFFFE;
     };
     for (bool first = true; first || !name.empty(); first = false) {
         const char32_t c = name.empty() ? 0 : TakeUTF8(name).value_or(0);
@@ -207,15 +208,15 @@ TCvDOMElement TCvDOMElement::Child(std::string_view name) const {
 }
 
 TCvDOMElement TCvDOMElement::FindChild(std::string_view name) const {
-    return TDOMAccess::Wrap(FTree, NodeOf(*this).find_child([&](pugi::xml_node child) {
-        return IsElement(child) && child.name() == name;
-    }));
+    return TDOMAccess::Wrap(FTree, NodeOf(*this).find_child(
+                                       [&](pugi::xml_node child) { return IsElement(child) && child.name() == name; }));
 }
 
 TCvDOMElement TCvDOMElement::FindChild(std::string_view name, std::string_view attribute,
                                        std::string_view value) const {
     return TDOMAccess::Wrap(FTree, NodeOf(*this).find_child([&](pugi::xml_node child) {
-        const pugi::xml_attribute found = child.name() == name ? FindAttribute(child, attribute) : pugi::xml_attribute();
+        const pugi::xml_attribute found =
+            child.name() == name ? FindAttribute(child, attribute) : pugi::xml_attribute();
         return found && found.value() == value;
     }));
 }

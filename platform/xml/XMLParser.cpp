@@ -27,7 +27,8 @@ int DescribeEncoding(void*, const XML_Char* name, XML_Encoding* encoding) noexce
         for (int byte = 0; byte < 256; ++byte) {
             const std::string text = TCvEncoding::ConvertW(std::string(1, static_cast<char>(byte)), codePage);
             std::string_view rest = text;
-            const char32_t character = rest.empty() ? cReplacementCharacter : TakeUTF8(rest).value_or(cReplacementCharacter);
+            const char32_t character =
+                rest.empty() ? cReplacementCharacter : TakeUTF8(rest).value_or(cReplacementCharacter);
             encoding->map[byte] = character == cReplacementCharacter ? -1 : static_cast<int>(character);
         }
         return XML_STATUS_OK;

@@ -57,7 +57,9 @@ std::string WriteSet(const TCvTypeInfo& type, std::int64_t mask) {
     return Concat("[", Join(names, ","), "]");
 }
 
-TValue Unwrapped(const Variant& value) {
+}  // namespace
+
+TValue TValue::FromVariant(const Variant& value) {
     switch (value.VarType()) {
         case varBoolean: return value.AsBoolean();
         case varInteger: return value.AsInt64();
@@ -67,8 +69,6 @@ TValue Unwrapped(const Variant& value) {
         default: return {};
     }
 }
-
-}  // namespace
 
 TValue TValue::FromString(const TCvTypeInfo& type, std::string_view text) {
     if (type.IsNullable())
@@ -148,7 +148,7 @@ TValue TValue::ConvertSimple(const TCvTypeInfo& type) const {
     if (FType->IsNullable())
         return GetArrayLength() == 0 ? Empty(type) : PeekArrayElement(0).Cast(type);
     if (FType->FDataKind == dkVariant)
-        return Unwrapped(AsVariant()).Cast(type);
+        return FromVariant(AsVariant()).Cast(type);
     if (type.IsNullable()) {
         TValue value = Empty(type);
         value.AppendArrayElement(*this);
