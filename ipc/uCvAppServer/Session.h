@@ -154,6 +154,7 @@ public:
 
 private:
     friend class TCvAppServerSessionManager;
+    friend class TDispatcher;
 
     std::string LogName() const override { return GetSessionHash(); }
     std::string Read(const std::string& field) const;

@@ -1,0 +1,151 @@
+// SOAP calls, WSDL documents and the schemas that modules carry as resources.
+
+#include "ipc/uCvAppServer/Registry.h"
+#include "ipc/uCvAppServer/Session.h"
+#include "ipc/uCvAppServer/internal/Dispatcher.h"
+#include "ipc/uCvAppServer/internal/Secrets.h"
+#include "ipc/uCvWSDLGenerator.h"
+#include "platform/common/Logging.h"
+#include "platform/xml/DOM.h"
+#include "platform/xml/Values.h"
+
+namespace corvane {
+namespace {
+
+std::string Envelope(std::string_view content) {
+    return Concat(R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:xsi=")", cXMLSchemaInstanceNamespace,
+                  R"(" xmlns:xsd=")", cXMLSchemaNamespace, R"(" xmlns:soap=")", cSOAPEnvelopeNamespace,
+                  R"("><soap:Body>)", content, "</soap:Body></soap:Envelope>");
+}
+
+std::string Fault(const std::exception& error) {
+    return Concat("<soap:Fault><faultcode>", CvStrToXML(ClassNameOf(error)), "</faultcode><faultstring>",
+                  CvStrToXML(error.what()), "</faultstring></soap:Fault>");
+}
+
+/// SOAP 1.2 has it in the content type, and SOAP 1.1 in a header.
+std::string_view ActionOf(const TCvHTTPServerRequest& request) {
+    const TCut parameter = Cut(request.GetKnownHeaderValue(HttpHeaderContentType), "action=\"");
+    return parameter.Found ? Cut(parameter.After, "\"").Before : request.GetUnknownHeaderValue("SOAPAction");
+}
+
+void BeginDefinitions(TCvDOMDocument& document, std::string_view targetNamespace) {
+    const std::pair<std::string_view, std::string_view> attributes[] = {
+        {"xmlns:soap", "http://schemas.xmlsoap.org/wsdl/soap/"},
+        {"xmlns:tm", "urn:corvane:wsdl:mime:textMatching"},
+        {"xmlns:soapenc", "http://schemas.xmlsoap.org/soap/encoding/"},
+        {"xmlns:mime", "http://schemas.xmlsoap.org/wsdl/mime/"},
+        {"xmlns:tns", targetNamespace},
+        {"xmlns:s", cXMLSchemaNamespace},
+        {"xmlns:soap12", "http://schemas.xmlsoap.org/wsdl/soap12/"},
+        {"xmlns:http", "http://schemas.xmlsoap.org/wsdl/http/"},
+        {"targetNamespace", targetNamespace},
+        {"xmlns:wsdl", "http://schemas.xmlsoap.org/wsdl/"},
+    };
+    document.AddDeclaration();
+    const TCvDOMElement root = document.CreateRoot("wsdl:definitions");
+    for (const auto& [name, value] : attributes)
+        root.SetAttribute(name, value);
+}
+
+void ImportOwnSchema(TCvDOMDocument& document, const std::string& moduleName, std::string_view targetNamespace) {
+    const std::string ownNamespace = Concat(targetNamespace, targetNamespace.ends_with('/') ? "" : "/", moduleName);
+    const TCvDOMElement root = document.GetDocumentElement();
+    root.SelectSingleElement("/definitions/types/schema", {dsoIgnorePrefix, dsoRequired})
+        .InsertElement(0, "s:import")
+        .SetAttribute("namespace", ownNamespace)
+        .SetAttribute("schemaLocation", moduleName + ".xsd");
+    root.SetAttribute("xmlns:" + moduleName, ownNamespace);
+}
+
+void DescribeAllModules(TCvDOMDocument& document, const TCvAppServer& server, std::string_view origin) {
+    for (const auto& module : RegisteredModules().LeaseModules()) {
+        const std::string& name = module->GetModuleName();
+        if (name.empty())
+            continue;
+        GenerateWSDL(document, module->GetInstance()->ClassInfo(), name, server.GetTargetNameSpace(),
+                     Concat(origin, server.GetServiceRootPath(), "soap/", name, server.Extension));
+        if (CvGetResource(name + "WSDL", module->ModuleHandle))
+            ImportOwnSchema(document, name, server.GetTargetNameSpace());
+    }
+}
+
+}  // namespace
+
+void TDispatcher::HTTPServerSOAPResponse() {
+    const std::string_view moduleName = Cut(FRoute.Tail, Contains(FRoute.Tail, ".") ? "." : "/").Before;
+    FResponse.ContentType = cXMLContentType;
+    if (StartsText(FRequest.UrlData.QueryString, "WSDL"))
+        AnswerWSDL(moduleName);
+    else if (EndsText(FRequest.UrlData.Document, ".xsd"))
+        SetText(GetStringResource(RequireModule(moduleName)->ModuleHandle, Concat(moduleName, "WSDL"), CP_UTF8));
+    else
+        CallSOAPMethod(moduleName);
+}
+
+void TDispatcher::AnswerWSDL(std::string_view moduleName) {
+    const auto answerNotFound = [this](std::string description) {
+        FResponse.StatusCode = 404;
+        FResponse.StatusDescription = std::move(description);
+        SetText({});
+    };
+    const TCvURLData& url = FRequest.UrlData;
+    if (!CvSameText(url.QueryString, "WSDL"))
+        return answerNotFound(Concat("The requested file \"", url.QueryString, "\" does not exist!"));
+    FServer.DoCheckPermission(reqWSDL, Session() ? permOK : permUnauthorized, FRequest, &FResponse);
+    const TCvModuleLease<> module = RegisteredModules().LeaseModule(moduleName);
+    if (!module) {
+        FServer.FLogger->Error("Module \"{}\" not found!", HideSessionIds(moduleName));
+        return answerNotFound(MissingModuleText(moduleName));
+    }
+
+    TCvDOMDocument document;
+    BeginDefinitions(document, FServer.GetTargetNameSpace());
+    if (module.get() == &FServer.FAppServerModule)
+        DescribeAllModules(document, FServer, url.Origin);
+    else
+        GenerateWSDL(document, module->GetInstance()->ClassInfo(), module->GetModuleName(),
+                     FServer.GetTargetNameSpace(), Cut(url.URL, "?").Before);
+    SetText(document.GetXML());
+}
+
+void TDispatcher::CallSOAPMethod(std::string_view moduleName) {
+    TCvModuleLease<> module = RequireModule(moduleName);
+    if (FRequest.HttpVerb != HttpVerbPOST)
+        throw ECvHTTPException("SOAP Calls must be executed via a HTTP POST command!!", 405);
+    const std::string_view contentType = FRequest.GetKnownHeaderValue(HttpHeaderContentType);
+    if (!ContainsText(contentType, cXMLContentType) && !ContainsText(contentType, "soap+xml"))
+        throw ECvHTTPException(R"(The contenttype of a SOAP call must either be "text/xml" or contain "soap+xml"!)",
+                               400);
+
+    const TCut action = Cut(ActionOf(FRequest), "/");
+    if (action.Found && !module->IsModule(action.Before))
+        if (TCvModuleLease<> named = RegisteredModules().LeaseModule(action.Before))
+            module = std::move(named);
+    const std::string_view methodName = action.Found ? action.After : action.Before;
+    if (methodName.empty())
+        throw ECvHTTPException("No SOAPAction provided", 400);
+
+    try {
+        SetText(Envelope(ExecuteSOAPMethod(*module, methodName)));
+    } catch (const ECvHTTPException&) {
+        throw;
+    } catch (const ECvHTTPConnection&) {
+        throw;
+    } catch (const std::exception& error) {
+        SetText(Envelope(Fault(error)));
+    }
+}
+
+/// Returns the response element.
+std::string TDispatcher::ExecuteSOAPMethod(TCvAppServerCustomModule& module, std::string_view methodName) {
+    TCvDOMDocument document;
+    const TCvDOMElement response = document.CreateRoot(Concat(module.GetModuleName(), "_", methodName, "Response"));
+    response.SetAttribute("xmlns", FServer.GetTargetNameSpace());
+    const auto body = FRequest.GetBody();
+    const TCvStringStream noBody;
+    module.ExecuteSOAPMethod(FServer, FRequest, methodName, body ? body->AsStream() : noBody, response);
+    return response.GetXML();
+}
+
+}  // namespace corvane
