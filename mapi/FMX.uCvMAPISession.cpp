@@ -115,7 +115,7 @@ TComPtr<ICvMAPISession> TCvMAPISession::GetIntSession() {
 
     // Nothing is kept until the new session is complete, so after a failure the next call starts again.
     const bool outOfProcess = PickClient(FMAPIClient).OtherBitness;
-    const TComPtr<ICvMAPISession> session = CreateIntSession(outOfProcess);
+    TComPtr<ICvMAPISession> session = CreateIntSession(outOfProcess);
     CheckVersion(session, outOfProcess);
     const auto logonInfo = OleCall(session, &ICvMAPISession::Get_LogonInfo);
     FLogonInfo.PushTo(*logonInfo);

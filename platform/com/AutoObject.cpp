@@ -24,17 +24,13 @@ HRESULT TAutoDispatch::Invoke(TDispID dispId, std::span<const OleVariant> params
 }
 
 HRESULT TAutoObject::FindConnectionPoint(const TGUID& iid, TComPtr<IConnectionPoint>& point) {
-    for (auto& [offered, candidate] : FConnectionPoints)
-        if (offered == iid)
-            return SafeAssign(point, &candidate);
-    point = nullptr;
-    return CONNECT_E_NOCONNECTION;
+    const auto found = FConnectionPoints.find(iid);
+    point = found == FConnectionPoints.end() ? nullptr : &found->second;
+    return point ? S_OK : CONNECT_E_NOCONNECTION;
 }
 
 TConnectionPoint& TAutoObject::CreateConnectionPoint(const TGUID& iid, TConnectionPoint::TConnectEvent onConnect) {
-    return FConnectionPoints
-        .emplace_back(std::piecewise_construct, std::tuple(iid), std::forward_as_tuple(*this, std::move(onConnect)))
-        .second;
+    return FConnectionPoints.try_emplace(iid, *this, std::move(onConnect)).first->second;
 }
 
 }  // namespace corvane

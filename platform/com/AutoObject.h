@@ -2,7 +2,7 @@
 
 // The base of the objects that can be called by name and that raise events.
 
-#include <list>
+#include <map>
 
 #include "platform/com/ConnectionPoints.h"
 
@@ -83,7 +83,7 @@ protected:
     TConnectionPoint& CreateConnectionPoint(const TGUID& iid, TConnectionPoint::TConnectEvent onConnect = {});
 
 private:
-    std::list<std::pair<TGUID, TConnectionPoint>> FConnectionPoints;
+    std::map<TGUID, TConnectionPoint> FConnectionPoints;
 };
 
 }  // namespace corvane

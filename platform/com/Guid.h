@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ namespace corvane {
 struct TGUID {
     std::array<std::uint8_t, 16> Bytes{};
 
-    friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
+    friend constexpr auto operator<=>(const TGUID&, const TGUID&) = default;
 };
 
 /// Reads "{0000000C-0000-0000-C000-000000000046}". A malformed text does not compile.

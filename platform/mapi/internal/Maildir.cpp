@@ -66,6 +66,7 @@ TMessageHeader ReadHeader(const std::string& path) {
 
 std::string NamesOf(const std::vector<TMailAddress>& addresses) {
     std::vector<std::string> names;
+    names.reserve(addresses.size());
     for (const TMailAddress& address : addresses)
         names.push_back(address.Name);
     return Join(names, "; ");
@@ -293,6 +294,7 @@ class TMaildirProvider final : public IMailProvider {
 public:
     std::vector<std::string> Profiles() const override {
         std::vector<std::string> names;
+        names.reserve(FProfiles.size());
         for (const TMaildirProfile& profile : FProfiles)
             names.push_back(profile.Name);
         return names;

@@ -54,6 +54,7 @@ public:
         return MAPICall([&] {
             const TMailEntry* row = CurrentRow();
             std::vector<TCvMAPIPropValue> values;
+            values.reserve(FColumns.size());
             for (const TCvMAPIPropDef& column : FColumns)
                 values.push_back({column, row ? row->ValueOf(column) : OleVariant()});
             fields = MakeCom<TValueItems<ICvMAPIValueList, ICvMAPIValue>>(std::move(values));
