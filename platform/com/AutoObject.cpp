@@ -29,7 +29,7 @@ HRESULT TAutoObject::FindConnectionPoint(const TGUID& iid, TComPtr<IConnectionPo
     return point ? S_OK : CONNECT_E_NOCONNECTION;
 }
 
-TConnectionPoint& TAutoObject::CreateConnectionPoint(const TGUID& iid, TConnectionPoint::TConnectEvent onConnect) {
+TConnectionPoint& TAutoObject::CreateConnectionPoint(const TGUID& iid, TConnectionPoint::TConnectEvent&& onConnect) {
     return FConnectionPoints.try_emplace(iid, *this, std::move(onConnect)).first->second;
 }
 

@@ -80,7 +80,7 @@ public:
     HRESULT FindConnectionPoint(const TGUID& iid, TComPtr<IConnectionPoint>& point) override;
 
 protected:
-    TConnectionPoint& CreateConnectionPoint(const TGUID& iid, TConnectionPoint::TConnectEvent onConnect = {});
+    TConnectionPoint& CreateConnectionPoint(const TGUID& iid, TConnectionPoint::TConnectEvent&& onConnect = {});
 
 private:
     std::map<TGUID, TConnectionPoint> FConnectionPoints;
