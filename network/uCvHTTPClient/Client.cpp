@@ -99,6 +99,8 @@ std::shared_ptr<ICvHTTPRequestEx> TCvHTTPClientBase::Prepare(TCvHTTPMethod metho
                                                              std::shared_ptr<TStream> body,
                                                              std::string_view bodyContentType) {
     CheckSession();
+    if (FAuthentication == authOAuth2)
+        GetOAuthAccessToken();
     return CreateRequest(method, url, std::move(body), bodyContentType);
 }
 

@@ -34,7 +34,7 @@ std::optional<TCvHttpLanguage> ParseLanguage(std::string_view entry) {
 /// Reads `length` bytes or, without a length, to the end. The memory follows what arrives, not what was announced.
 std::string ReceiveBody(THTTP_REQUEST& request, std::optional<size_t> length) {
     const size_t limit = length.value_or(SIZE_MAX);
-    const size_t step = static_cast<size_t>(std::max(RequestBufferSize, 1)) * 16;
+    const size_t step = static_cast<size_t>(std::max<int>(RequestBufferSize, 1)) * 16;
     std::string bytes;
     size_t total = 0;
     while (total < limit) {

@@ -23,8 +23,8 @@ TCvHTTPServerResponse* HTTPResponse();
 /// Makes both null for the calling thread.
 void InitThreadVars();
 
-/// Memory for a request's body is first taken in a piece of at most 16 times this size. Set it before activation.
-inline int RequestBufferSize = 2048;
+/// Memory for a request's body is first taken in a piece of at most 16 times this size.
+inline std::atomic<int> RequestBufferSize = 2048;
 
 using TCvHTTPAcceptedLanguages = std::vector<PCvLanguageIdent>;
 
