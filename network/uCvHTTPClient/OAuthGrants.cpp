@@ -81,23 +81,27 @@ std::string TGrant::Parameters(bool withSecret) const {
         return text + "&" + Parameter("redirect_uri", FOAuth.RedirectURI);
     if (FOAuth.GrantType == oagtAuthorize)
         return text + "&grant_type=authorization_code&redirect_uri=" + CvURLEncode(FOAuth.RedirectURI);
-    return text + UserParameters() + "&" + Parameter("grant_type", FOAuth.GrantType == oagtPassword ? "password" : "client_credentials");
+    return text + UserParameters() + "&" +
+           Parameter("grant_type", FOAuth.GrantType == oagtPassword ? "password" : "client_credentials");
 }
 
 std::string TGrant::UserParameters() const {
     const TCvCredentials& user = FClient.GetCredentials();
     if (user.UserName.empty())
-        throw ECvHTTPInvalidArgument(R"(A username is required for the "Password" and "ClientCredentials" granttypes!)");
-    return Concat("&username=", CvURLEncode(user.UserName), user.Password.empty() ? "" : "&password=", CvURLEncode(user.Password));
+        throw ECvHTTPInvalidArgument(
+            R"(A username is required for the "Password" and "ClientCredentials" granttypes!)");
+    return Concat("&username=", CvURLEncode(user.UserName),
+                  user.Password.empty() ? "" : "&password=", CvURLEncode(user.Password));
 }
 
 std::string TGrant::Authorize(std::string_view responseType) {
-    CheckRedirectURL(FOAuth.RedirectURI, "The OAuth redirect is mandatory!", R"(The OAuth redirect URI must start with "http://localhost:"!)");
+    CheckRedirectURL(FOAuth.RedirectURI, "The OAuth redirect is mandatory!",
+                     R"(The OAuth redirect URI must start with "http://localhost:"!)");
     RequestBufferSize = cRedirectBufferSize;
     TCvRedirectServer server(FOAuth.RedirectURI, FOAuth.SuccessMessage.GetText());
     server.SelfTest(FClient);
-    return server.Authorize(Concat(FOAuth.AuthEndpoint, Contains(FOAuth.AuthEndpoint, "?") ? "&" : "?", Parameters(false), "&",
-                                   Parameter("response_type", responseType)),
+    return server.Authorize(Concat(FOAuth.AuthEndpoint, Contains(FOAuth.AuthEndpoint, "?") ? "&" : "?",
+                                   Parameters(false), "&", Parameter("response_type", responseType)),
                             CvOnGetOAuthAuthorizeForm ? CvOnGetOAuthAuthorizeForm() : nullptr);
 }
 
@@ -105,11 +109,13 @@ std::string_view TGrant::Expect(std::string_view redirect, std::string_view name
     if (const std::string_view value = QueryValue(redirect, FOAuth.GetParamAlias(name)); !value.empty())
         return value;
     const std::string description = CvURLDecode(QueryValue(redirect, "error_description"));
-    throw ECvHTTPAuthenticationFailure(authOAuth2, description.empty() ? "Failed to get an access token!" : description, 401);
+    throw ECvHTTPAuthenticationFailure(authOAuth2, description.empty() ? "Failed to get an access token!" : description,
+                                       401);
 }
 
 TCvOAuthAccessToken TGrant::RequestToken(std::string_view parameters) {
-    const auto response = FClient.Request(httpPOST, FOAuth.TokenEndpoint, parameters, "application/x-www-form-urlencoded", false);
+    const auto response =
+        FClient.Request(httpPOST, FOAuth.TokenEndpoint, parameters, "application/x-www-form-urlencoded", false);
     const std::string body = response->GetResponse();
     if (const TCvHTTPStatus& status = response->GetStatus(); status.StatusCode != 200 && !body.empty())
         RaiseRefusal(status, body);
@@ -122,7 +128,8 @@ TCvOAuthAccessToken TGrant::RequestToken(std::string_view parameters) {
 void TGrant::RaiseRefusal(const TCvHTTPStatus& status, const std::string& body) const {
     if (FOAuth.GrantType != oagtAuthorize)
         throw ECvHTTPInvalidArgument(ErrorDescriptionIn(body).value_or(body));
-    throw ECvHTTPException(body.starts_with('{') ? ErrorDescriptionIn(body).value_or(status.StatusMsg) : body, status.StatusCode);
+    throw ECvHTTPException(body.starts_with('{') ? ErrorDescriptionIn(body).value_or(status.StatusMsg) : body,
+                           status.StatusCode);
 }
 
 }  // namespace
@@ -138,7 +145,8 @@ void TCvHTTPClientBase::GetOAuthAccessToken() {
 
 bool TCvOAuth::TestRedirectURL(std::string_view url, std::string& message) {
     try {
-        CheckRedirectURL(url, "No URL Specified!", R"(The OAuth redirect URI must start with "http://localhost:"! or "http://127.0.0.1:"!)");
+        CheckRedirectURL(url, "No URL Specified!",
+                         R"(The OAuth redirect URI must start with "http://localhost:"! or "http://127.0.0.1:"!)");
         RequestBufferSize = std::max<int>(RequestBufferSize, cRedirectBufferSize);
         TCvHTTPClient client(false);
         client.SetAccessType(atDirect);
@@ -157,7 +165,8 @@ bool TCvOAuth::TestRedirectURL(std::string_view url, std::string& message) {
 
 void TCvOAuth::RegisterLocalhost() {
     if (CvGetElevationLevel() != 1)
-        throw Exception(R"(127.0.0.1 can only be added to the "IP Listen List" from a process which has elevated access!)");
+        throw Exception(
+            R"(127.0.0.1 can only be added to the "IP Listen List" from a process which has elevated access!)");
     TCvHTTPServerConfiguration configuration;
     if (TCvHTTPServerIPListenList& addresses = configuration.GetIPListenList(); addresses.IndexOf("127.0.0.1") < 0)
         addresses.Add("127.0.0.1");

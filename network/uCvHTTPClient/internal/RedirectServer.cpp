@@ -13,16 +13,15 @@ constexpr TMilliSeconds cBrowserTimeOut = 30'000;
 constexpr std::string_view cSelfTestQuery = "test";
 
 /// A browser keeps the fragment, in which the implicit grant returns its token, to itself. This sends it as a query.
-constexpr std::string_view cPageScript =
-    "<script>\r\n"
-    "  let l\r\n"
-    "  l = window.location.href\r\n"
-    "  if (l.indexOf(\"#\") == -1) {\r\n"
-    "    window.close()\r\n"
-    "  } else {\r\n"
-    "    window.location.href = l.replace(\"#\", \"?\")\r\n"
-    "  }\r\n"
-    "</script>";
+constexpr std::string_view cPageScript = "<script>\r\n"
+                                         "  let l\r\n"
+                                         "  l = window.location.href\r\n"
+                                         "  if (l.indexOf(\"#\") == -1) {\r\n"
+                                         "    window.close()\r\n"
+                                         "  } else {\r\n"
+                                         "    window.location.href = l.replace(\"#\", \"?\")\r\n"
+                                         "  }\r\n"
+                                         "</script>";
 
 std::string PrefixOf(std::string_view url) {
     const size_t lastSlash = url.rfind('/');
@@ -49,9 +48,7 @@ void CheckRedirectURL(std::string_view url, const char* whenEmpty, const char* w
 }
 
 TCvRedirectServer::TCvRedirectServer(std::string_view redirectURL, std::string_view message)
-    : FRedirectURL(redirectURL),
-      FMessage(message),
-      FState(CvHexEncode(CvRandomBytes(16))) {
+    : FRedirectURL(redirectURL), FMessage(message), FState(CvHexEncode(CvRandomBytes(16))) {
     SetBindings({PrefixOf(redirectURL)});
     SetActive(true);
 }
@@ -61,7 +58,8 @@ void TCvRedirectServer::SelfTest(ICvHTTPClient& client) const {
         throw ECvHTTPAuthenticationFailure(authOAuth2, "Failed to start the local redirect service!", 401);
 }
 
-std::string TCvRedirectServer::Authorize(std::string_view authorizeURL, const std::shared_ptr<ICvHTTPOAuthAutorizeForm>& form) {
+std::string TCvRedirectServer::Authorize(std::string_view authorizeURL,
+                                         const std::shared_ptr<ICvHTTPOAuthAutorizeForm>& form) {
     const std::string url = Concat(authorizeURL, "&state=", FState);
     *FLogOn.Lock() = {.InBrowser = !form, .Form = form};
     if (form) {
@@ -75,7 +73,8 @@ std::string TCvRedirectServer::Authorize(std::string_view authorizeURL, const st
     } else {
         CvShellExecOpenWebSite(url);
         if (FRedirected.WaitFor(cBrowserTimeOut) == wrTimeout)
-            throw ECvHTTPAuthenticationFailure(authOAuth2, "Failed to get an access token withing the specified timeout!", 401);
+            throw ECvHTTPAuthenticationFailure(authOAuth2,
+                                               "Failed to get an access token withing the specified timeout!", 401);
     }
     return FLogOn.Lock()->Query;
 }
@@ -88,7 +87,9 @@ void TCvRedirectServer::DoOnResponseRaw(TCvHTTPServerResponseThread& responseThr
             if (redirected)
                 FRedirected.SetEvent();
         });
-        DoOnResponse(responseThread, [&](auto&, auto& request, auto& response) { redirected = HTTPServerOnResponse(request, response); });
+        DoOnResponse(responseThread, [&](auto&, auto& request, auto& response) {
+            redirected = HTTPServerOnResponse(request, response);
+        });
     }
     const auto form = FLogOn.Lock()->Form;
     if (redirected && form)

@@ -49,13 +49,17 @@ protected:
         Get(Resource.Url());
         return Resource.Last().Header("Authorization");
     }
-    std::string Failure() { return ErrorOf([this] { Authorization(); }); }
+    std::string Failure() {
+        return ErrorOf([this] { Authorization(); });
+    }
 
     void UseForm(std::function<void(const std::string& state)> onOpen) {
         Form->OnOpen = std::move(onOpen);
         TCvHTTPClientBase::SetOnGetOAuthAuthorizeForm([this] { return Form; });
     }
-    std::shared_ptr<ICvHTTPResponse> Redirect(std::string_view query) { return Browser.Request(httpGET, Concat(Settings.RedirectURI, "?", query), false); }
+    std::shared_ptr<ICvHTTPResponse> Redirect(std::string_view query) {
+        return Browser.Request(httpGET, Concat(Settings.RedirectURI, "?", query), false);
+    }
     void UseFormThatRedirects(std::string query) {
         UseForm([this, query](const std::string& state) { Redirect(query + "&state=" + state); });
     }
@@ -75,11 +79,13 @@ TEST_P(OAuth, GetsTokensFromAnotherPartysProvider) {
     Settings.TokenEndpoint = "http://127.0.0.1:" + port + "/token";
 
     const TTempDir folder;
-    const std::string browser = folder.Write("browser", "#!/bin/sh\nexec curl --silent --location --output \"$0.html\" \"$1\"\n");
+    const std::string browser =
+        folder.Write("browser", "#!/bin/sh\nexec curl --silent --location --output \"$0.html\" \"$1\"\n");
     chmod(browser.c_str(), 0700);
     setenv("BROWSER", browser.c_str(), 1);
 
-    for (const auto& [grant, subject] : {std::pair{oagtPassword, "ann"}, {oagtClientCredentials, ""}, {oagtAuthorize, "johndoe"}}) {
+    for (const auto& [grant, subject] :
+         {std::pair{oagtPassword, "ann"}, {oagtClientCredentials, ""}, {oagtAuthorize, "johndoe"}}) {
         Settings.GrantType = grant;
         Settings.SetAccessToken({});
         const std::string authorization = Authorization();
@@ -97,14 +103,16 @@ TEST_P(OAuth, GetsTokensFromAnotherPartysProvider) {
 
 TEST_P(OAuth, AsksAgainOnlyWhenTheTokenHasExpired) {
     const TScriptedServer endpoint([count = std::make_shared<std::atomic<int>>()](const TSeenRequest&) {
-        return Reply("200 OK", ++*count == 1 ? R"({"access_token": "brief"})" : R"({"access_token": "long", "expires_in": "4294968"})");
+        return Reply("200 OK", ++*count == 1 ? R"({"access_token": "brief"})"
+                                             : R"({"access_token": "long", "expires_in": "4294968"})");
     });
     Settings.GrantType = oagtPassword;
     Settings.TokenEndpoint = endpoint.Url();
     Settings.SetParamAlias("client_id", "appid");
     Client.PrepareRequest(httpGET, Resource.Url(), nullptr, "");
     EXPECT_TRUE(Settings.GetAccessToken().GetExpired());
-    EXPECT_EQ(endpoint.Last().Body, "appid=app&client_secret=s%3Dcret&scope=read&username=ann&password=p%26ss&grant_type=password");
+    EXPECT_EQ(endpoint.Last().Body,
+              "appid=app&client_secret=s%3Dcret&scope=read&username=ann&password=p%26ss&grant_type=password");
     EXPECT_EQ(endpoint.Last().Header("Content-Type"), "application/x-www-form-urlencoded");
 
     // In milliseconds, this token's life is just more than 32 bits hold.
@@ -115,7 +123,8 @@ TEST_P(OAuth, AsksAgainOnlyWhenTheTokenHasExpired) {
 }
 
 TEST_P(OAuth, ReportsARefusalOfTheTokenEndpoint) {
-    const std::string described = Reply("401 No", R"({"error_description": "Unknown client"})", "WWW-Authenticate: Basic\r\n");
+    const std::string described =
+        Reply("401 No", R"({"error_description": "Unknown client"})", "WWW-Authenticate: Basic\r\n");
     const std::tuple<TCvOAuthGrantType, std::string, const char*> cases[] = {
         {oagtPassword, described, "ECvHTTPInvalidArgument: Unknown client"},
         {oagtClientCredentials, Reply("500 Oops", "plain text"), "ECvHTTPInvalidArgument: plain text"},
@@ -141,7 +150,8 @@ TEST_P(OAuth, TheSecretGoesToTheTokenEndpointAlone) {
     Settings.TokenEndpoint = endpoint.Url();
     UseFormThatRedirects("code=a%2Fb");
     EXPECT_EQ(Authorization(), "Bearer t");
-    const std::string rest = "&scope=read&grant_type=authorization_code&redirect_uri=" + CvURLEncode(Settings.RedirectURI);
+    const std::string rest =
+        "&scope=read&grant_type=authorization_code&redirect_uri=" + CvURLEncode(Settings.RedirectURI);
     EXPECT_THAT(Form->Url, StartsWith(Settings.AuthEndpoint + "?client_id=app" + rest + "&response_type=code&state="));
     EXPECT_EQ(endpoint.Last().Body, "client_id=app&client_secret=s%3Dcret" + rest + "&code=a%2Fb");
     EXPECT_EQ(Form->Closes, 2);
@@ -195,9 +205,11 @@ TEST_P(OAuth, TheRedirectServerTakesOneAddressAndOnlyForTheLogOn) {
 TEST_P(OAuth, ChecksItsSettings) {
     const std::pair<std::function<void()>, const char*> cases[] = {
         {[&] { Settings.RedirectURI += "/"; }, R"(Exception: The OAuth redirect may not end with "/"!)"},
-        {[&] { Settings.RedirectURI = "http://host:1/cb"; }, R"(Exception: The OAuth redirect URI must start with "http://localhost:"!)"},
+        {[&] { Settings.RedirectURI = "http://host:1/cb"; },
+         R"(Exception: The OAuth redirect URI must start with "http://localhost:"!)"},
         {[&] { Settings.RedirectURI = ""; }, "Exception: The OAuth redirect is mandatory!"},
-        {[&] { Settings.GrantType = oagtPassword, Client.SetCredentials({}); }, "ECvHTTPInvalidArgument: A username is required"},
+        {[&] { Settings.GrantType = oagtPassword, Client.SetCredentials({}); },
+         "ECvHTTPInvalidArgument: A username is required"},
         {[&] { Settings.AppID = ""; }, "ECvHTTPInvalidArgument: OAuth/OpenId Requires an AppID!"},
     };
     for (const auto& [spoil, failure] : cases) {
