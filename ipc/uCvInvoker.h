@@ -172,8 +172,15 @@ protected:
     const TCvTypeInfo* GetResultType() const;
     const TCvModuleMember& GetMember() const { return FMember; }
 
+    /// Calls `visit(name, value)` for each var and out parameter.
+    template <class Visit>
+    void ForEachOutput(Visit visit) const {
+        for (size_t i = 0; i < FArgs.size(); ++i)
+            if (const TRttiParameter& parameter = GetParameters()[i]; parameter.IsOutput())
+                visit(parameter.GetName(), FArgs[i]);
+    }
+
 private:
-    void PrepareHeader();
     TValue StartValue(const TCvTypeInfo& type);
 
     TComponent& FModule;

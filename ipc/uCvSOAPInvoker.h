@@ -20,7 +20,7 @@ protected:
     void DoInvoke(TValue& result) override;
 
 private:
-    void WriteValue(const TValue& value, const TCvDOMElement& element) const;
+    void WriteValue(std::string_view name, const TValue& value) const;
 
     TCvDOMElement FResponseElm;
 };
