@@ -71,7 +71,11 @@ void Describe(TCvTypeBuilder<TCvInvokableMethodAccess>& type) {
 }
 
 void Describe(TCvTypeBuilder<TCvInvokableMethodHeaderDirection>& type) {
-    type.Unit(cUnit).Value("shdIn", shdIn).Value("shdOut", shdOut).Value("shdInOut", shdInOut).Value("shdFault", shdFault);
+    type.Unit(cUnit)
+        .Value("shdIn", shdIn)
+        .Value("shdOut", shdOut)
+        .Value("shdInOut", shdInOut)
+        .Value("shdFault", shdFault);
 }
 
 void TCvInvokableMethodHeader::Describe(TCvTypeBuilder<TCvInvokableMethodHeader, TObject>& type) {

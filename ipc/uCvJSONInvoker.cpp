@@ -123,7 +123,8 @@ void TCvJSONInvoker::ReadBody(ICvBodyContent& body) {
         CvReadXML(content, reader);
     } else {
         const std::string_view text = content.GetDataString(converted);
-        TCvJSONInvokerDeserializer(*this).Deserialize(text, ContainsText(contentType, "urlencoded") || !LooksLikeJSON(text));
+        TCvJSONInvokerDeserializer(*this).Deserialize(text,
+                                                      ContainsText(contentType, "urlencoded") || !LooksLikeJSON(text));
     }
 }
 
@@ -200,9 +201,11 @@ void TCvJSONInvoker::WriteMimeTypeReply(const TValue& result, std::string mimeTy
             FResultStream = std::move(stream);
         FResultStream->SetPosition(0);
     } else if (const TCvSerializeFormat format = FormatOfSubtype(FResultMimeType); CvHasSerializer(format)) {
-        FResultStream = std::make_shared<TMemoryStream>(CvSerialize(format, result.IsObject() ? result : TValue(object)));
+        FResultStream =
+            std::make_shared<TMemoryStream>(CvSerialize(format, result.IsObject() ? result : TValue(object)));
     } else if (object) {
-        throw Exception("A MimeType argument has been specified, an instance is returned, but no compatible resulttype was found!");
+        throw Exception(
+            "A MimeType argument has been specified, an instance is returned, but no compatible resulttype was found!");
     }
 }
 
@@ -227,8 +230,8 @@ void TCvJSONInvoker::WriteJSONReply(const TValue& result, std::string& reply) co
 
 void TCvJSONInvoker::WriteXMLReply(const TValue& result, std::string& reply) const {
     const std::string& name = GetMethodOrPropertyName();
-    const std::string namespaces = Concat(" xmlns=\"", CvStrToXML(FTargetNameSpace), "\" xmlns:xsd=\"", cXMLSchemaNamespace,
-                                          "\" xmlns:xsi=\"", cXMLSchemaInstanceNamespace, "\"");
+    const std::string namespaces = Concat(" xmlns=\"", CvStrToXML(FTargetNameSpace), "\" xmlns:xsd=\"",
+                                          cXMLSchemaNamespace, "\" xmlns:xsi=\"", cXMLSchemaInstanceNamespace, "\"");
     if (OutputCount() == 0)
         return WriteXML(name, namespaces, result, reply);
 

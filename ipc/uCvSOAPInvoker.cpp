@@ -131,7 +131,8 @@ bool IsNull(const TValue& value) {
 
 }  // namespace
 
-void TCvSOAPInvoker::Initialize(std::string_view methodName, const TCvStringStream& request, TCvDOMElement responseElm) {
+void TCvSOAPInvoker::Initialize(std::string_view methodName, const TCvStringStream& request,
+                                TCvDOMElement responseElm) {
     FResponseElm = std::move(responseElm);
     TCvInvoker::Initialize(methodName);
     if (GetMember().Method && !request.Bytes().empty()) {
@@ -156,7 +157,9 @@ void TCvSOAPInvoker::WriteValue(std::string_view name, const TValue& value) cons
         element.SetInnerXML(value.AsString());
     else
         CvSerialize(value, element,
-                    {.ExcludeRoot = value.GetDataKind() != dkInterface, .ExcludeNamespaces = true, .DeclaredMembersOnly = true});
+                    {.ExcludeRoot = value.GetDataKind() != dkInterface,
+                     .ExcludeNamespaces = true,
+                     .DeclaredMembersOnly = true});
 }
 
 }  // namespace corvane

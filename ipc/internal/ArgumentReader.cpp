@@ -9,7 +9,8 @@ namespace corvane {
 namespace {
 
 [[noreturn]] void RaiseUnsupportedValue(std::string_view text, const TCvTypeInfo& type) {
-    throw Exception(Concat("The value ", Quoted(text), " of type \"", TypeKindName(type.GetTypeKind()), "\" is not supported!"));
+    throw Exception(
+        Concat("The value ", Quoted(text), " of type \"", TypeKindName(type.GetTypeKind()), "\" is not supported!"));
 }
 
 }  // namespace
@@ -54,7 +55,9 @@ TCvCanDeserialize TCvArgumentReader::StartArgument(size_t index, const TCvMember
     const TCvTypeInfo& type = ArgumentType();
     if (&type == &TypeOf<TValue>()) {
         const TCvTypeInfo* hinted = CvFindHintedType(member.ReadClassName(), type);
-        return hinted && hinted->GetSchemaDataType() == sdtNone && !hinted->GetIsSimpleType() ? StartChild(member, *hinted, {}) : cdValue;
+        return hinted && hinted->GetSchemaDataType() == sdtNone && !hinted->GetIsSimpleType()
+                   ? StartChild(member, *hinted, {})
+                   : cdValue;
     }
     if (type.GetDataKind() == dkClass)
         return StartObject(member);

@@ -53,7 +53,6 @@ class TCvJSONInvokerDeserializer final : public TCvArgumentReader {
 public:
     explicit TCvJSONInvokerDeserializer(TCvInvoker& invoker) : TCvArgumentReader(invoker, sfJSON) {}
 
-    
     void Deserialize(std::string_view text, bool isUrlFormEncoded);
 
 private:
