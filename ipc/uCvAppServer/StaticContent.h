@@ -25,7 +25,7 @@ public:
     /// Cache files are written with that lock held for writing.
     explicit TCvAppServerStaticContent(TMultiReadExclusiveWriteSynchronizer& fileSystemLock);
 
-    /// With its final separator. An empty root, or one with a drive letter, names no folder.
+    /// With its final separator. The default has a drive letter, and so names no folder; an empty text restores it.
     const std::string& GetWebServerRootDir() const { return FWebServerRootDir; }
     /// With caching on, this creates the cache folder ".V" + the program's version in it and removes those of other
     /// versions.
@@ -62,16 +62,18 @@ private:
     struct TTarget;
     struct TEntry;
 
-    bool HasFolderOnDisk() const;
+    static bool NamesNothing(std::string_view path);
     TArchive FindArchive(std::string_view key) const;
     TArchive FindModuleArchive(std::string_view moduleName);
     std::optional<TEntry> FindEntry(const TTarget& target);
     bool ServeFromDisk(const TTarget& target, TCvHTTPServerResponse& response) const;
     bool ServeFromArchive(const TTarget& target, TCvHTTPServerResponse& response);
-    bool Cache(const TEntry& entry, const std::string& fileName, std::string_view bytes);
+    /// Whether the entry is now on disk, at that path below the web root.
+    bool Cache(const TEntry& entry, std::string_view path, std::string_view bytes);
+    std::unique_ptr<TStream> OpenInclude(std::string_view fileName);
 
     TMultiReadExclusiveWriteSynchronizer& FFileSystemLock;
-    std::string FWebServerRootDir = "c:\\inetpub\\";
+    std::string FWebServerRootDir;
     std::string FResourceDir;
     bool FCacheGeneratedFiles = false;
     std::string FServerName;

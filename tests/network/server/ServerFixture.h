@@ -7,27 +7,10 @@
 #include "platform/rtl/Library.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Text.h"
+#include "tests/support/HttpReply.h"
 #include "tests/support/Support.h"
 
 namespace corvane::test {
-
-struct TReply {
-    explicit TReply(std::string_view text) : Head(Cut(text, "\r\n\r\n").Before), Body(Cut(text, "\r\n\r\n").After) {}
-
-    /// "200 OK"; empty when there was no reply.
-    std::string Status() const { return std::string(Cut(Cut(Head, "\r\n").Before, " ").After); }
-    /// The values of all headers of that name, joined by "|".
-    std::string Header(std::string_view name) const {
-        std::vector<std::string> values;
-        for (const std::string_view line : CvTokenize(Head, '\n'))
-            if (const TCut header = Cut(line, ":"); CvSameText(header.Before, name))
-                values.emplace_back(CvTrim(header.After));
-        return Join(values, "|");
-    }
-
-    std::string Head;
-    std::string Body;
-};
 
 /// An entry point of the real service, for a test that puts one of its own in front.
 template <class Pointer>

@@ -1,0 +1,257 @@
+#include "ipc/uCvAppServer/StaticContent.h"
+
+#include <algorithm>
+
+#include "ipc/uCvAppServer/Registry.h"
+#include "ipc/uCvAppServer/Types.h"
+#include "ipc/uCvAppServer/internal/AccessFile.h"
+#include "platform/common/Logging.h"
+#include "platform/rtl/Files.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::string_view cIndexNames[] = {"index.htm", "index.html", "index.shtml"};
+
+/// Where the file that this thread is serving came from: for its access check and for its includes.
+struct TServedFile {
+    /// Below the web root.
+    std::string Path;
+    std::shared_ptr<const TCvAppServerResource> Archive;
+    std::optional<TAccessFile> ArchiveAccess;
+};
+
+thread_local std::optional<TServedFile> servedFile;
+
+/// The path without empty and dot segments. Nothing when it leads above its start, or to an access file, or has a
+/// character that another layer might read as something else.
+std::optional<std::string> SafePath(std::string_view path) {
+    if (path.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos)
+        return std::nullopt;
+    std::string safe;
+    for (const std::string_view segment : CvTokenize(path, '/')) {
+        if (CvSameText(segment, TAccessFile::cName) || (segment == ".." && safe.empty()))
+            return std::nullopt;
+        if (segment == "..")
+            safe.resize(ExtractFilePath(std::string_view(safe).substr(0, safe.size() - 1)).size());
+        else if (!segment.empty() && segment != ".")
+            (safe += segment) += '/';
+    }
+    if (!safe.empty() && !path.ends_with('/'))
+        safe.pop_back();
+    return safe;
+}
+
+void RedirectToIndex(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+    // From the target as it was sent, whose escapes are still in place.
+    const TCut target = Cut(request.HTTP_REQUEST->RawUrl, "?");
+    const std::string_view origin = target.Before.starts_with('/') ? request.UrlData.Origin : std::string_view();
+    response.StatusCode = 301;
+    response.StatusDescription = "Moved Permanently";
+    response.AddUnknownHeader("Location", Concat(origin, ExtractFilePath(target.Before), "index.html",
+                                                 target.Found ? "?" : "", target.After));
+}
+
+void SetFileReply(TCvHTTPServerResponse& response, std::string fileName) {
+    response.StatusCode = 200;
+    response.ContentType = TCvAppServerStaticContent::GetFileMimeType(fileName);
+    response.SetResponseFileName(std::move(fileName));
+}
+
+}  // namespace
+
+/// A path taken apart: "shop/img/logo.png" has the module "shop", the folder "img/" and the file name "logo.png".
+struct TCvAppServerStaticContent::TTarget {
+    explicit TTarget(std::string_view path) : Path(path) {
+        const TCut first = Cut(path, "/");
+        const bool isModule = first.Found || !Contains(path, ".");
+        const std::string_view rest = isModule ? first.After : path;
+        Module = isModule ? first.Before : "";
+        Folder = ExtractFilePath(rest);
+        FileName = ExtractFileName(rest);
+    }
+
+    /// The folder below the web root.
+    std::string Directory() const { return Concat(Module, Module.empty() ? "" : "/", Folder); }
+    /// The file names to try.
+    std::span<const std::string_view> Names() const {
+        return FileName.empty() ? std::span<const std::string_view>(cIndexNames) : std::span(&FileName, 1);
+    }
+
+    std::string_view Path;
+    std::string_view Module;
+    std::string_view Folder;
+    /// Empty when a folder is asked for.
+    std::string_view FileName;
+};
+
+/// A file in an archive.
+struct TCvAppServerStaticContent::TEntry {
+    TArchive Archive;
+    std::string Name;
+    /// It stands in for a file of another folder than its own.
+    bool StandsIn = false;
+
+    bool Exists() const { return Archive && Archive->IndexOf(Name) >= 0; }
+    std::string Read() const { return Archive->Read(Archive->IndexOf(Name)); }
+    std::optional<TAccessFile> Access() const { return TAccessFile::InArchive(*Archive, ExtractFilePath(Name)); }
+};
+
+void TCvAppServerStaticContent::InitThreadVars() {
+    servedFile.reset();
+}
+
+void TCvAppServerStaticContent::Respond(std::string_view path, const TCvHTTPServerRequest& request,
+                                        TCvHTTPServerResponse& response, const std::function<void()>& notFound,
+                                        TCvLogger& logger) {
+    InitThreadVars();
+    const std::optional<std::string> safePath = SafePath(path);
+    const TTarget target(safePath ? *safePath : path);
+    if (safePath && (ServeFromDisk(target, response) || ServeFromArchive(target, response)))
+        return;
+
+    response.ContentType = "text/html";
+    if (CvSameText(target.FileName, "default.html"))
+        return RedirectToIndex(request, response);
+
+    response.StatusCode = 404;
+    response.StatusDescription = Concat("The requested file ", target.FileName, " does not exist!");
+    response.SetResponseFileName(safePath ? FWebServerRootDir + *safePath : "");
+    response.SetResponseText({});
+    if (notFound)
+        notFound();
+    if (response.StatusCode != 200) {
+        response.SetResponseType(rtFile);
+        response.SetResponseFileName({});
+        logger.Warning("File {} not found", target.FileName);
+    }
+}
+
+bool TCvAppServerStaticContent::ServeFromDisk(const TTarget& target, TCvHTTPServerResponse& response) const {
+    const auto serve = [&](std::string path) {
+        std::string fileName = FWebServerRootDir + path;
+        if (!FileExists(fileName))
+            return false;
+        SetFileReply(response, std::move(fileName));
+        response.PartialContent = true;
+        servedFile = {std::move(path)};
+        return true;
+    };
+    if (NamesNothing(FWebServerRootDir))
+        return false;
+    if (serve(std::string(target.Path)))
+        return true;
+    return target.FileName.empty() &&
+           std::ranges::any_of(cIndexNames, [&](auto name) { return serve(Concat(target.Directory(), name)); });
+}
+
+std::optional<TCvAppServerStaticContent::TEntry> TCvAppServerStaticContent::FindEntry(const TTarget& target) {
+    std::vector<TEntry> candidates;
+    const TArchive moduleArchive = FindModuleArchive(target.Module);
+    for (const std::string_view name : target.Names())
+        candidates.push_back({moduleArchive, Concat(target.Folder, name)});
+
+    const TArchive serverArchive = FindArchive(FServerName);
+    const auto addServerEntry = [&](const std::string& name, bool standsIn) {
+        candidates.push_back({serverArchive, name, standsIn});
+        if (!target.FileName.empty())
+            candidates.push_back({serverArchive, name + ".js", standsIn});
+    };
+    for (const std::string_view name : target.Names()) {
+        addServerEntry(Concat(target.Directory(), name), false);
+        if (!target.Module.empty())
+            addServerEntry(Concat(target.Folder, name), true);
+    }
+
+    const auto found = std::ranges::find_if(candidates, &TEntry::Exists);
+    return found == candidates.end() ? std::nullopt : std::optional(std::move(*found));
+}
+
+bool TCvAppServerStaticContent::ServeFromArchive(const TTarget& target, TCvHTTPServerResponse& response) {
+    const std::optional<TEntry> entry = FindEntry(target);
+    if (!entry)
+        return false;
+
+    std::string bytes = entry->Read();
+    servedFile = {Concat(target.Directory(), ExtractFileName(entry->Name)), entry->Archive, entry->Access()};
+    SetFileReply(response, FWebServerRootDir + servedFile->Path);
+    if (!Cache(*entry, servedFile->Path, bytes)) {
+        response.SetResponseType(rtStream);
+        response.SetResponseStream(std::make_shared<TMemoryStream>(std::move(bytes)));
+    }
+    if (FCacheGeneratedFiles)
+        response.AddUnknownHeader("Quarn-Cached", "True");
+    return true;
+}
+
+bool TCvAppServerStaticContent::Cache(const TEntry& entry, std::string_view path, std::string_view bytes) {
+    if (!FCacheGeneratedFiles || NamesNothing(FWebServerRootDir))
+        return false;
+    // A stand-in would bring its rules to a folder that is not its own. And it is found under any module name at all,
+    // so a client could fill the disk with folders.
+    const std::optional<TAccessFile> access = entry.Access();
+    const std::string_view module = TTarget(path).Module;
+    if (entry.StandsIn && (access || (!FindArchive(module) && !RegisteredModules().FindModule(module))))
+        return false;
+
+    const std::string fileName = Concat(FWebServerRootDir, path);
+    const std::string_view folder = ExtractFilePath(fileName);
+    const std::scoped_lock lock(FFileSystemLock);
+    try {
+        ForceDirectories(std::string(folder));
+        // The rules go first, so that the file is never on disk without them.
+        if (access && !access->InstallIn(folder))
+            return false;
+        if (!FileExists(fileName) || ReadFile(fileName) != bytes)
+            WriteFileAtomically(fileName, bytes);
+        return true;
+    } catch (const EOSError&) {
+        return false;
+    }
+}
+
+TCvAppServerPermission TCvAppServerStaticContent::CheckAccess(const TCvHTTPServerRequest& request,
+                                                              const TCvHTTPServerResponse& response) {
+    if (servedFile && servedFile->ArchiveAccess)
+        if (const TCvAppServerPermission permission = servedFile->ArchiveAccess->Judge(request); permission != permOK)
+            return permission;
+    const std::string& fileName = response.GetResponseFileName();
+    const auto onDisk = NamesNothing(fileName) ? std::nullopt : TAccessFile::OnDisk(ExtractFilePath(fileName));
+    return onDisk ? onDisk->Judge(request) : permOK;
+}
+
+std::unique_ptr<TStream> TCvAppServerStaticContent::CreateFileStream(std::string_view rootDir,
+                                                                     std::string_view fileName) {
+    const std::string given = Concat(rootDir, fileName);
+    if (servedFile && given != FWebServerRootDir + servedFile->Path) {
+        if (auto include = OpenInclude(fileName))
+            return include;
+    } else if (!NamesNothing(given) && FileExists(given)) {
+        return std::make_unique<TFileStream>(given, fmOpenRead);
+    }
+    throw EFileNotFoundException("The specified file " + given + " does not exist!");
+}
+
+std::unique_ptr<TStream> TCvAppServerStaticContent::OpenInclude(std::string_view fileName) {
+    const std::string_view directory = ExtractFilePath(servedFile->Path);
+    const std::optional<std::string> path = SafePath(Concat(directory, ReplaceAll(fileName, "\\", "/")));
+    if (!path)
+        return nullptr;
+    if (const std::string onDisk = FWebServerRootDir + *path; !NamesNothing(onDisk) && FileExists(onDisk))
+        return std::make_unique<TFileStream>(onDisk, fmOpenRead);
+
+    // First from the root of the page's own archive, then from wherever a request for the include would find it.
+    const TTarget page(servedFile->Path);
+    const TTarget target(*path);
+    std::optional<TEntry> entry = TEntry{servedFile->Archive ? servedFile->Archive : FindModuleArchive(page.Module),
+                                         std::string(fileName), !directory.empty()};
+    if (!entry->Exists())
+        entry = target.FileName.empty() ? std::nullopt : FindEntry(target);
+    if (!entry)
+        return nullptr;
+    std::string bytes = entry->Read();
+    Cache(*entry, *path, bytes);
+    return std::make_unique<TMemoryStream>(std::move(bytes));
+}
+
+}  // namespace corvane
