@@ -28,9 +28,9 @@ const TRttiProperty* Lookup(const detail::TMemberIndex::TMap<const TRttiProperty
 }  // namespace
 
 std::string_view TypeKindName(TTypeKind kind) {
-    constexpr std::string_view cNames[] = {
-        "tkUnknown", "tkInteger", "tkChar",   "tkEnumeration", "tkFloat", "tkSet",      "tkClass",   "tkMethod",
-        "tkVariant", "tkArray",   "tkRecord", "tkInterface",   "tkInt64", "tkDynArray", "tkUString", "tkClassRef"};
+    constexpr std::string_view cNames[] = {"tkUnknown", "tkInteger",   "tkChar",   "tkEnumeration", "tkFloat",
+                                           "tkSet",     "tkClass",     "tkMethod", "tkVariant",     "tkArray",
+                                           "tkRecord",  "tkInterface", "tkInt64",  "tkDynArray",    "tkUString"};
     return cNames[kind];
 }
 

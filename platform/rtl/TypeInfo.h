@@ -46,7 +46,6 @@ enum TTypeKind : std::uint8_t {
     tkInt64,
     tkDynArray,
     tkUString,
-    tkClassRef,
 };
 
 /// "tkInteger", and so on.

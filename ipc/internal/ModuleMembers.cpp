@@ -1,0 +1,92 @@
+#include "ipc/internal/ModuleMembers.h"
+
+#include "ipc/uCvAppServer/Attributes.h"
+#include "platform/rtl/Text.h"
+
+namespace corvane {
+namespace {
+
+bool IsOffered(const TRttiMember& member, TCvInvokableMethodTypes protocols) {
+    const auto* attribute = member.FindAttribute<CvInvokableMethod>();
+    return attribute ? attribute->GetInvokableBy().Intersects(protocols) : member.GetVisibility() == mvPublished;
+}
+
+bool CanInvokeThroughAny(const TCvTypeInfo& type, const TRttiMethod& method, TCvInvokableMethodTypes protocols) {
+    const auto can = [&](auto protocol) { return protocols.Contains(protocol) && CvCanInvoke(type, method, protocol); };
+    return can(invSOAP) || can(invJSON) || can(invREST);
+}
+
+std::string WithLineBreaks(std::string_view text) {
+    return ReplaceAll(text, "\r\n", "<br/>");
+}
+
+}  // namespace
+
+TOfferedMembers::TOfferedMembers(const TCvTypeInfo& type, TCvInvokableMethodTypes protocols, TScope scope) {
+    for (const TRttiMethod* method : type.GetMethods())
+        if (IsOffered(*method, protocols))
+            Methods.push_back(method);
+
+    const auto addAccessor = [&](std::string_view prefix, const TRttiProperty& property) {
+        const TRttiMethod* method = type.GetMethod(Concat(prefix, property.GetName()));
+        if (method && !IsOffered(*method, protocols) && CanInvokeThroughAny(type, *method, protocols))
+            Accessors.push_back(method);
+    };
+    for (const TRttiProperty* property : type.GetProperties()) {
+        if (!IsOffered(*property, protocols) || (scope == OwnProperties && &property->GetParent() != &type))
+            continue;
+        if (!property->IsReadable()) {
+            Events.push_back(property);
+            continue;
+        }
+        addAccessor("Get", *property);
+        if (property->IsWritable())
+            addAccessor("Set", *property);
+    }
+}
+
+std::vector<const TRttiMethod*> TOfferedMembers::Callable() const {
+    std::vector<const TRttiMethod*> all = Methods;
+    all.insert(all.end(), Accessors.begin(), Accessors.end());
+    return all;
+}
+
+bool NeedsSession(const TCvTypeInfo& moduleType, const TRttiMember& member) {
+    return CvGetAccess(moduleType, member) == invAuthenticated || HasSessionHeaderAttribute(member);
+}
+
+std::string GetDocumentation(const TRttiObject& documented, std::string_view key, std::string_view separator) {
+    std::vector<std::string> texts;
+    for (const auto* attribute : documented.FindAttributes<CvDocumentation>())
+        if (CvSameText(attribute->GetDocumentationType(), key))
+            texts.push_back(attribute->GetDocumentation());
+    return Join(texts, separator);
+}
+
+std::vector<TArgumentDocumentation> GetArgumentDocumentation(const TRttiObject& documented, std::string_view name) {
+    std::vector<TArgumentDocumentation> found;
+    for (const auto* attribute : documented.FindAttributes<CvDocumentation>()) {
+        const TCut kind = Cut(attribute->GetDocumentationType(), ":");
+        const TCut argument = Cut(kind.After, ":");
+        if (CvSameText(kind.Before, "Argument") && CvSameText(argument.Before, name))
+            found.push_back({attribute->GetDocumentation(), argument.After});
+    }
+    return found;
+}
+
+std::string_view Unquoted(std::string_view text) {
+    return text.size() < 2 ? std::string_view() : text.substr(1, text.size() - 2);
+}
+
+std::string GetHTMLDocumentation(const TRttiObject& documented, std::string_view key) {
+    return WithLineBreaks(GetDocumentation(documented, key, "\r\n"));
+}
+
+std::string GetHTMLArgumentDocumentation(const TRttiObject& documented, std::string_view name) {
+    std::vector<std::string> texts;
+    for (const TArgumentDocumentation& documentation : GetArgumentDocumentation(documented, name))
+        texts.emplace_back(documentation.Text);
+    return WithLineBreaks(Join(texts, "\r\n"));
+}
+
+}  // namespace corvane

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the generators share: which members of a module a description lists, and their documentation.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ipc/uCvInvoker.h"
+
+namespace corvane {
+
+/// The members of a class that are offered through any of some protocols.
+class TOfferedMembers {
+public:
+    enum TScope : std::uint8_t { AllProperties, OwnProperties };
+
+    TOfferedMembers(const TCvTypeInfo& type, TCvInvokableMethodTypes protocols, TScope scope = AllProperties);
+
+    /// `Methods`, then `Accessors`.
+    std::vector<const TRttiMethod*> Callable() const;
+
+    std::vector<const TRttiMethod*> Methods;
+    /// The `GetX` and `SetX` methods that are offered only because the property `X` is.
+    std::vector<const TRttiMethod*> Accessors;
+    std::vector<const TRttiProperty*> Events;
+};
+
+/// Whether a call must name a session: because of its access, or because it declares a session header.
+bool NeedsSession(const TCvTypeInfo& moduleType, const TRttiMember& member);
+
+/// The texts under that key, in any case, joined by the separator.
+std::string GetDocumentation(const TRttiObject& documented, std::string_view key, std::string_view separator);
+
+/// One attribute that documents a parameter.
+struct TArgumentDocumentation {
+    std::string_view Text;
+    /// As it is written in the key; empty when there is none.
+    std::string_view Default;
+};
+std::vector<TArgumentDocumentation> GetArgumentDocumentation(const TRttiObject& documented, std::string_view name);
+/// A documented string default without the quotes around it.
+std::string_view Unquoted(std::string_view text);
+
+/// The same two for HTML: the texts in one line, with "<br/>" for each CR LF.
+std::string GetHTMLDocumentation(const TRttiObject& documented, std::string_view key);
+std::string GetHTMLArgumentDocumentation(const TRttiObject& documented, std::string_view name);
+
+}  // namespace corvane
