@@ -39,13 +39,15 @@ function(corvane_add_library name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
     add_library(${name} SHARED ${sources})
     add_library(Corvane::${name} ALIAS ${name})
-    set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                                             INSTALL_RPATH $ORIGIN)
     target_compile_features(${name} PUBLIC cxx_std_20)
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
                                               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/corvane>)
     # A library that is reached only through the loader is never named by a symbol, and must stay linked.
     target_link_options(${name} PRIVATE LINKER:--no-as-needed)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    install(TARGETS ${name} EXPORT CorvaneTargets)
 endfunction()
 
 # corvane_add_test(name library...)
