@@ -175,6 +175,8 @@ TCvNamedPipeConnectionList::TConnections TCvNamedPipeServer::Recipients(TCvNamed
         recipients = FConnections.Snapshot();
     else if (auto connection = FConnections.FindConnection(connectionID))
         recipients.push_back(std::move(connection));
+    // During a stop, the handlers of one connection's end still find the others listed.
+    std::erase_if(recipients, [](const auto& connection) { return connection->GetTerminated(); });
     std::ranges::reverse(recipients);
     return recipients;
 }

@@ -157,6 +157,10 @@ TEST_F(PipeServer, StoppingWithManyBusyClientsLeavesNothingBehind) {
     Server.SetMaxConnections(0);
     Server.DisableNetworkCheck = false;
     Server.OnDataReceivedS = nullptr;
+    Server.OnDisconnected = [&](auto) {
+        Server.SendMsg(0, "somebody left");
+        Log.Add("disconnected");
+    };
     for (const auto syncType : {rsSynchronized, rsThreaded}) {
         TCvThreadSafeObject<std::set<TCvNamedPipeConnectionID>> served;
         Server.OnCmdReceivedS = [&](auto id, std::string_view text) {
