@@ -1,0 +1,212 @@
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <csignal>
+#include <future>
+
+#include "ipc/uCvIPCLogAppenders.h"
+#include "network/uCvHTTPServer.h"
+#include "network/uCvNamedPipes.h"
+#include "platform/common/System.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Reflection.h"
+#include "platform/rtl/Text.h"
+#include "tests/support/Support.h"
+
+namespace corvane::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr size_t cThreads = 8;
+constexpr size_t cEntries = 50;
+
+/// Logs when it is serialized.
+class TChatty : public TObject {
+public:
+    int GetCount() const {
+        TCvLogger::GetLogger("Shop").Error("from within");
+        return 7;
+    }
+
+    static void Describe(TCvTypeBuilder<TChatty, TObject>& type) {
+        type.Property("Count", &TChatty::GetCount, [](TChatty&, int) {});
+    }
+};
+
+size_t CountOf(std::string_view text, std::string_view part) {
+    return (text.size() - ReplaceAll(text, part, "").size()) / part.size();
+}
+
+/// The viewer's name, pipe and announcement are the machine's, so these tests take turns with those of every build.
+class Forwarding : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(flock(FTurn.Get(), LOCK_EX), 0); }
+    void TearDown() override { Configure(""); }
+
+    static void Configure(const std::string& settings) {
+        TCvLogger::Root().SetConfig(std::make_shared<TCvIniLogConfigurator>(settings));
+    }
+
+    void LogFromManyThreads() {
+        std::vector<std::future<void>> threads;
+        for (size_t i = 0; i < cThreads; ++i)
+            threads.push_back(std::async(std::launch::async, [this] {
+                for (size_t entry = 0; entry < cEntries; ++entry)
+                    Logger.Error("crowd");
+            }));
+    }
+
+    TCvLogger& Logger = TCvLogger::GetLogger("Shop.Till");
+
+private:
+    TFileDescriptor FTurn{open("/tmp/corvane-test-viewer.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0644)};
+};
+
+class PipeForwarding : public Forwarding {
+protected:
+    static void AddAppender() { Configure("[root]\nAppenders=A\n[A]\nClass=TCvTracelensAppenderClient"); }
+
+    /// Logs until the viewer hears it.
+    [[nodiscard]] bool Reaches(const TProcess& viewer) {
+        return Eventually([&] {
+            Logger.Error("hello");
+            return Contains(viewer.Output(), "hello");
+        });
+    }
+
+    const std::vector<std::string> ViewerCommand{ProgramPath("Tracelens")};
+};
+
+TEST_F(PipeForwarding, RecordsHaveThisForm) {
+    const TProcess viewer(ViewerCommand);
+    ASSERT_TRUE(viewer.WaitForOutput("ready"));
+    AddAppender();
+    ASSERT_TRUE(Reaches(viewer));
+
+    TChatty chatty;
+    const TValue object(&chatty);
+    Logger.Log(llWarning, "a < b", {}, liEnter);
+    Logger.LogException(EConvertError("<&"), "failed");
+    Logger.Log(llError, "text", "x & y");
+    Logger.Log(llError, "object", {.Value = &object});
+    Logger.Error("last");
+    ASSERT_TRUE(viewer.WaitForOutput("last"));
+
+    const std::string records = viewer.Output();
+    EXPECT_THAT(records,
+                testing::ContainsRegex("<log><indent>1</indent><timestamp>[0-9]{4}-[0-9]{2}-[0-9]{2}T([0-9]{2}:){3}"
+                                       "[0-9]{3}</timestamp><loglevel>4</loglevel><logger>"));
+    EXPECT_THAT(
+        records,
+        HasSubstr(fmt::format(
+            "<logger>Till</logger><appname>{}</appname><category>Shop.Till</category><message>a &lt; b</message>"
+            "<threadid>{}</threadid><processid>{}</processid><computername>{}</computername><username>{}</username></"
+            "log>\n",
+            ExecutablePath(), GetCurrentThreadId(), GetCurrentProcessId(), CvGetComputerName(), CvGetUserName())));
+    EXPECT_THAT(records, HasSubstr("</username><exceptionclass>EConvertError</exceptionclass>"
+                                   "<exceptionmsg>&lt;&amp;</exceptionmsg></log>"));
+    EXPECT_THAT(records, HasSubstr("</username><value>x &amp; y</value></log>"));
+    EXPECT_THAT(records, HasSubstr("&lt;Count&gt;7&lt;/Count&gt;"));
+    EXPECT_THAT(records, Not(HasSubstr("from within")));
+}
+
+TEST_F(PipeForwarding, FollowsEachViewerThatAnnouncesItself) {
+    AddAppender();
+    for (int round = 0; round < 2; ++round) {
+        Logger.Error("unheard");
+        TProcess viewer(ViewerCommand);
+        ASSERT_TRUE(Reaches(viewer));
+        LogFromManyThreads();
+        EXPECT_TRUE(Eventually([&] { return CountOf(viewer.Output(), "<message>crowd<") == cThreads * cEntries; }));
+        EXPECT_THAT(viewer.Output(), Not(HasSubstr("unheard")));
+        viewer.Signal(SIGKILL);
+        viewer.Wait();
+    }
+}
+
+TEST_F(PipeForwarding, NeverConnectsWithoutTheViewersProcess) {
+    TCvNamedPipeServer impostor;
+    impostor.PipeName = "17FE2257-8920-4E50-92C3-1E30D0748C33";
+    impostor.Start();
+    AddAppender();
+    BroadcastMessage(WM_TRACELENS_STARTED);
+    EXPECT_FALSE(Eventually([&] { return impostor.GetConnections().Count() > 0; }, 200));
+}
+
+TEST_F(PipeForwarding, AnyThreadMayAddAndRemoveTheAppender) {
+    const TProcess viewer(ViewerCommand);
+    ASSERT_TRUE(viewer.WaitForOutput("ready"));
+    std::async(std::launch::async, AddAppender).get();
+    EXPECT_TRUE(Reaches(viewer));
+}
+
+class HttpForwarding : public Forwarding {
+protected:
+    void SetUp() override {
+        Forwarding::SetUp();
+        Viewer.SetBindings({URL});
+        Viewer.SetOnResponse([this](auto&, TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+            response.StatusCode = Status;
+            if (const auto body = request.GetBody())
+                *Posts.Lock() +=
+                    Concat(request.UrlData.Resource, " ", body->GetContentType(), " ", body->AsString(), "\n");
+        });
+        Viewer.SetActive(true);
+    }
+
+    std::string Appender(std::string_view name) const {
+        return fmt::format("[{0}]\nClass=TCvTracelensAppenderHttpClient\nURL={1}{0}\n", name, URL);
+    }
+
+    size_t Received(std::string_view text) const { return CountOf(*Posts.Lock(), text); }
+
+    /// On a busy machine a post can run out of its 100 ms, so the viewer keeps announcing itself.
+    [[nodiscard]] bool Until(const std::function<void()>& log, std::string_view text, size_t count = 1) {
+        return Eventually([&] {
+            log();
+            if (Received(text) >= count)
+                return true;
+            BroadcastMessage(WM_TRACELENS_STARTED);
+            return false;
+        });
+    }
+
+    const std::string URL = fmt::format("http://127.0.0.1:{}/", FreePort());
+    std::atomic<int> Status = 200;
+    TCvThreadSafeObject<std::string> Posts;
+    TCvHTTPServer Viewer;
+};
+
+TEST_F(HttpForwarding, StopsAtARefusalUntilTheViewerAnnouncesItself) {
+    Configure("[root]\nAppenders=A\n" + Appender("A"));
+    ASSERT_TRUE(Until([&] { Logger.Error("first"); }, "<message>first<"));
+    EXPECT_THAT(*Posts.Lock(), HasSubstr("/A text/xml; charset=utf-8 <log><indent>0</indent>"));
+
+    Status = 404;
+    Logger.Error("refused");
+    Status = 200;
+    Logger.Error("unheard");
+    EXPECT_TRUE(Until([&] { Logger.Error("again"); }, "again"));
+    EXPECT_EQ(Received("unheard"), 0U);
+}
+
+TEST_F(HttpForwarding, ManyThreadsShareOneClient) {
+    Configure("[root]\nAppenders=A\n" + Appender("A"));
+    EXPECT_TRUE(Until([&] { LogFromManyThreads(); }, "<message>crowd<", cThreads * cEntries));
+    const auto posts = Posts.Lock();
+    EXPECT_EQ(CountOf(*posts, " <log>"), CountOf(*posts, "</log>\n"));
+}
+
+TEST_F(HttpForwarding, ASecondAppenderPostsToTheURLOfTheFirst) {
+    TCvTracelensAppenderHttpClient first("A");
+    first.SetConfig(TCvIniLogConfigurator(Appender("A")));
+    first.Initialize();
+    Configure("[root]\nAppenders=B\n" + Appender("B"));
+    ASSERT_TRUE(Until([&] { Logger.Error("hello"); }, "hello"));
+    EXPECT_THAT(*Posts.Lock(), testing::StartsWith("/A "));
+}
+
+}  // namespace
+}  // namespace corvane::test
