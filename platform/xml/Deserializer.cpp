@@ -50,9 +50,10 @@ TValue CvDeserialize(TCvSerializeFormat format, std::string_view text, const TCv
     return TRootDeserializer(type, {}, createdObjects).Read(format, text);
 }
 
-void CvDeserializeInto(TCvSerializeFormat format, std::string_view text, TObject& object,
+void CvDeserializeInto(TCvSerializeFormat format, std::string_view text, const TValue& object,
                        TCvObjectList* createdObjects) {
-    TRootDeserializer(object.ClassInfo(), object, createdObjects).Read(format, text);
+    CvAssert(object.AsObject(), "There is no object to read into!");
+    TRootDeserializer(object.AsObject()->ClassInfo(), object, createdObjects).Read(format, text);
 }
 
 }  // namespace corvane

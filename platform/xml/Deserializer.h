@@ -20,7 +20,7 @@ using TCvObjectList = std::vector<std::shared_ptr<TObject>>;
 TValue CvDeserialize(TCvSerializeFormat format, std::string_view text, const TCvTypeInfo& type,
                      TCvObjectList* createdObjects = nullptr);
 /// The same into an object that exists. Members that the text does not name keep their values.
-void CvDeserializeInto(TCvSerializeFormat format, std::string_view text, TObject& object,
+void CvDeserializeInto(TCvSerializeFormat format, std::string_view text, const TValue& object,
                        TCvObjectList* createdObjects = nullptr);
 
 /// Needs platform/rtl/Reflection.h.
