@@ -14,9 +14,9 @@ constexpr TCvXMLAttribute cDeclareXSI{"xmlns:xsi", cXMLSchemaInstanceNamespace};
 void TCvXMLSerializer::Serialize(const TValue& value) {
     if (value.IsEmpty())
         return;
-    const TCvTypeInfo& declared = *value.GetTypeInfo();
     const TShapedValue shaped(value);
     const bool isNull = shaped.Shape() == TShapedValue::Null;
+    const TCvTypeInfo& declared = value.GetDataKind() == dkInterface && !isNull ? shaped.Type() : *value.GetTypeInfo();
     if (FOptions.ExcludeRoot || shaped.Shape() == TShapedValue::Simple || (isNull && !value.IsObject()))
         WriteContent(declared, shaped);
     else if (shaped.Shape() == TShapedValue::SelfWriting)

@@ -23,9 +23,9 @@ std::string ProtocolsOf(TComponent& module, std::string_view name) {
 TEST(Invoker, CallsOnlyWhatIsMeantForItsProtocol) {
     TShop shop;
     const std::pair<const char*, const char*> cases[] = {
-        {"add", "SJR"},    {"OnlySOAP", "S"}, {"OnlyJSON", "J"}, {"Hidden", ""},   {"Level", "SJR"},
+        {"add", "SJR"},      {"OnlySOAP", "S"}, {"OnlyJSON", "J"}, {"Hidden", ""},    {"Level", "SJR"},
         {"GetLevel", "SJR"}, {"SetLevel", "R"}, {"Price", "J"},    {"GetPrice", "J"}, {"setPrice", ""},
-        {"Name", ""},      {"Tag", ""},       {"SetTag", ""},    {"OnChange", ""},
+        {"Name", ""},        {"Tag", ""},       {"SetTag", ""},    {"OnChange", ""},
     };
     for (const auto& [name, protocols] : cases)
         EXPECT_EQ(ProtocolsOf(shop, name), protocols) << name;
@@ -61,7 +61,8 @@ TEST(Invoker, SaysWhyAMemberCannotBeCalled) {
         {"Headless", "EAssertionFailed: A Header of an Invokable Method must have a HeaderClass Assigned!"},
     };
     for (const auto& [name, error] : cases)
-        EXPECT_THAT(ErrorOf([&] { TCvJSONInvoker(shop, "Shop", "").Initialize(name, "", "", nullptr); }), HasSubstr(error));
+        EXPECT_THAT(ErrorOf([&] { TCvJSONInvoker(shop, "Shop", "").Initialize(name, "", "", nullptr); }),
+                    HasSubstr(error));
 }
 
 TEST(Invoker, FreesArgumentsAndResultsWithItself) {
@@ -101,7 +102,8 @@ TEST(RESTInvoker, DerivesTheMethodFromVerbAndResource) {
     };
     for (const auto& [verb, resource, outcome] : cases) {
         std::string name = resource;
-        const std::string error = ErrorOf([&] { TCvRESTInvoker(shop, "Shop", "").Initialize(verb, name, "", "", nullptr); });
+        const std::string error =
+            ErrorOf([&] { TCvRESTInvoker(shop, "Shop", "").Initialize(verb, name, "", "", nullptr); });
         if (error.empty())
             EXPECT_EQ(name, outcome);
         else

@@ -60,7 +60,8 @@ TEST_F(JSONInvoker, TakesArgumentsFromEverySource) {
         EXPECT_EQ(MimeType, "application/json; charset=utf-8");
     }
     EXPECT_EQ(Call("Text", {.Path = "a/b"}), R"("a/b")");
-    EXPECT_EQ(Call("Text", {.Body = "{\"value\":\"\xe9\"}", .ContentType = "application/json; charset=iso-8859-1"}), "\"é\"");
+    EXPECT_EQ(Call("Text", {.Body = "{\"value\":\"\xe9\"}", .ContentType = "application/json; charset=iso-8859-1"}),
+              "\"é\"");
 }
 
 TEST_F(JSONInvoker, ConvertsEachKindOfArgument) {
@@ -109,8 +110,12 @@ TEST_F(JSONInvoker, RefusesBadArguments) {
         {"Add", {.Body = R"({"a":1)"}, "ECvJSONParseError"},
         {"Add", {.Body = "<a>", .ContentType = "text/xml"}, "ECvXMLParseError"},
         {"Add", {.Body = "[1,2]"}, "No argument found"},
-        {"Add", {.Query = "sessionHeader=x"}, "Failed to deserialize the value \"x!\r\nNo argument found to store the value in."},
-        {"State", {.Query = "value=Lost"}, "Failed to deserialize the value \"Lost!\r\nNo matching enumeration value found."},
+        {"Add",
+         {.Query = "sessionHeader=x"},
+         "Failed to deserialize the value \"x!\r\nNo argument found to store the value in."},
+        {"State",
+         {.Query = "value=Lost"},
+         "Failed to deserialize the value \"Lost!\r\nNo matching enumeration value found."},
         {"State", {.Query = "value=3"}, "No matching enumeration value found."},
         {"Mask", {.Query = "states=8"}, "lies outside the range"},
         {"Order", {.Query = "value=5"}, R"(Exception: The value "5" of type "tkRecord" is not supported!)"},
@@ -121,7 +126,8 @@ TEST_F(JSONInvoker, RefusesBadArguments) {
 }
 
 TEST_F(JSONInvoker, RepliesInTheRequestedFormat) {
-    EXPECT_EQ(Call("DivMod", {.Path = "7/2", .Accept = "text/html,application/xml"}), R"({"divModResult":3,"remainder":1})");
+    EXPECT_EQ(Call("DivMod", {.Path = "7/2", .Accept = "text/html,application/xml"}),
+              R"({"divModResult":3,"remainder":1})");
     EXPECT_EQ(Call("Twice", {.Path = "ab"}), R"({"text":"abab"})");
     EXPECT_EQ(Call("Level"), "3");
     EXPECT_EQ(Call("Make"), "{}");
@@ -130,7 +136,8 @@ TEST_F(JSONInvoker, RepliesInTheRequestedFormat) {
 
     EXPECT_EQ(Call("Nothing", {.Accept = "Text/XML"}), "<Nothing" + cNamespaces + "></Nothing>");
     EXPECT_EQ(MimeType, "application/xml; charset=utf-8");
-    EXPECT_EQ(Call("List", {.Query = "value=[1]", .Accept = "text/xml"}), "<List" + cNamespaces + "><int>1</int></List>");
+    EXPECT_EQ(Call("List", {.Query = "value=[1]", .Accept = "text/xml"}),
+              "<List" + cNamespaces + "><int>1</int></List>");
     EXPECT_EQ(Call("DivMod", {.Path = "7/2", .Accept = "text/xml"}),
               "<DivMod><DivModResult" + cNamespaces + ">3</DivModResult><Remainder>1</Remainder></DivMod>");
 

@@ -12,7 +12,8 @@ using ::testing::HasSubstr;
 constexpr std::string_view cSOAP11 = "http://schemas.xmlsoap.org/soap/envelope/";
 
 std::string Envelope(std::string_view content, std::string_view uri = cSOAP11) {
-    return Concat("<s:Envelope xmlns:s='", uri, "' xmlns:i='", cXMLSchemaInstanceNamespace, "'>\n", content, "\n</s:Envelope>");
+    return Concat("<s:Envelope xmlns:s='", uri, "' xmlns:i='", cXMLSchemaInstanceNamespace, "'>\n", content,
+                  "\n</s:Envelope>");
 }
 
 class SOAPInvoker : public ::testing::Test {
@@ -49,8 +50,10 @@ TEST_F(SOAPInvoker, ChecksTheEnvelope) {
         {Envelope(body, "urn:other"), "missing and/or incorrect namespace"},
         {Envelope("<Body/>"), "missing and/or incorrect namespace"},
         {Envelope("<s:Body>text</s:Body>"), "missing and/or incorrect namespace"},
-        {Envelope("<s:Header/><s:Header/>"), "request!\r\nThe \"Body\" element was expected, but the \"Header\" element was found."},
-        {Envelope("<s:Body><Sub/></s:Body>"), R"(The "Shop_Add" element was expected, but the "Sub" element was found.)"},
+        {Envelope("<s:Header/><s:Header/>"),
+         "request!\r\nThe \"Body\" element was expected, but the \"Header\" element was found."},
+        {Envelope("<s:Body><Sub/></s:Body>"),
+         R"(The "Shop_Add" element was expected, but the "Sub" element was found.)"},
         {Envelope("<s:Body><Add><c/></Add></s:Body>"), R"(There is no argument with the name "c"!)"},
         {"<!DOCTYPE x>" + Envelope(body), "DOCTYPE"},
     };
@@ -61,8 +64,10 @@ TEST_F(SOAPInvoker, ChecksTheEnvelope) {
 TEST_F(SOAPInvoker, ReadsTheHeaderWithOrWithoutItsElement) {
     const std::string values = "<SessionId>id</SessionId> <UserName>ann</UserName>";
     const std::string foreign = "<Security><UserName>eve</UserName></Security>";
-    for (const std::string& header : {values, "<TCvAppServerSessionHeader>" + values + "</TCvAppServerSessionHeader>"}) {
-        EXPECT_EQ(Call("Add", "<a>1</a>", Concat("<s:Header>", foreign, header, foreign, "</s:Header>")), "<AddResult>1</AddResult>");
+    for (const std::string& header :
+         {values, "<TCvAppServerSessionHeader>" + values + "</TCvAppServerSessionHeader>"}) {
+        EXPECT_EQ(Call("Add", "<a>1</a>", Concat("<s:Header>", foreign, header, foreign, "</s:Header>")),
+                  "<AddResult>1</AddResult>");
         EXPECT_EQ(Session, "ann:id");
     }
     EXPECT_EQ(Call("Tenant", "", "<s:Header><TTenantHeader><Tenant>t</Tenant></TTenantHeader></s:Header>"),

@@ -114,7 +114,8 @@ void TShop::Describe(TCvTypeBuilder<TShop, TDataModule>& type) {
     type.Public("SetTag", &TShop::SetLevel, "value");
     type.Event("OnChange", &TShop::OnChange);
 
-    for (const char* name : {"GetAll", "CreateAll", "SetAll", "UpdateAll", "DeleteAll", "PartialUpdateAll", "UpdateFew"})
+    for (const char* name :
+         {"GetAll", "CreateAll", "SetAll", "UpdateAll", "DeleteAll", "PartialUpdateAll", "UpdateFew"})
         type.Published(name, &TShop::Nothing);
     type.Public("SetFew", &TShop::Nothing);
     type.Public("UpdateLocked", &TShop::Nothing);

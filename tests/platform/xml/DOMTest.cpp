@@ -120,7 +120,8 @@ TEST(DOM, ReplacesContentAllOrNotAtAllAndKeepsHandlesValid) {
 TEST(DOM, SelectsByPath) {
     const TCvDOMElement root = TCvDOMDocument(R"(<w:defs xmlns:w="urn:w"><w:types>
         <type name="a/b" code="4">1</type><type name="B"><flags><out>true</out></flags></type>
-        </w:types><type>3</type></w:defs>)").GetDocumentElement();
+        </w:types><type>3</type></w:defs>)")
+                                   .GetDocumentElement();
     const auto select = [&](std::string_view path, TCvDOMSelectOptions options = {}) {
         std::string texts;
         for (const TCvDOMElement& element : root.SelectElements(path, options))

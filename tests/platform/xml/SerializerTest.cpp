@@ -109,7 +109,8 @@ TEST(Serializer, WritesTheDocumentedShapes) {
               "<Path><TPoint><X>1</X><height>2</height></TPoint></Path>"
               "<Flags><boolean>false</boolean><boolean>true</boolean></Flags>"
               "<Drawn>2024-05-17T09:30:00.250</Drawn></TShape>");
-    EXPECT_THAT(CvSerialize(sfXML, TPoint(), {.TargetNamespace = "urn:t"}), StartsWith("<TPoint xmlns=\"urn:t\" xmlns:xsd="));
+    EXPECT_THAT(CvSerialize(sfXML, TPoint(), {.TargetNamespace = "urn:t"}),
+                StartsWith("<TPoint xmlns=\"urn:t\" xmlns:xsd="));
     EXPECT_EQ(CvSerialize(sfFormURLEncoded, TPoint()), "x=0&height=9");
     EXPECT_EQ(CvSerialize(sfJSON, std::vector{1.0, std::numeric_limits<double>::infinity()}), R"([1,"INF"])");
     EXPECT_EQ(CvDeserialize<TColor>(sfXML, CvSerialize(sfXML, Green)), Green);
@@ -236,7 +237,9 @@ TEST(Serializer, UsesHelpersAndObjectsThatWriteThemselves) {
 struct TSource : TObject {
     std::function<void(int, TPoint)> OnMove;
 
-    static void Describe(TCvTypeBuilder<TSource, TObject>& type) { type.Event("OnMove", &TSource::OnMove, "Step", "To"); }
+    static void Describe(TCvTypeBuilder<TSource, TObject>& type) {
+        type.Event("OnMove", &TSource::OnMove, "Step", "To");
+    }
 };
 
 TEST(Serializer, WritesTheArgumentsOfAnEvent) {
