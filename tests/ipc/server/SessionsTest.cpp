@@ -191,7 +191,7 @@ TEST_F(AppServer, KeepsTheSessionOfARunningCallAliveWhenItsManagerEnds) {
 
 TEST_F(AppServer, NamesTheHolderOfTheLockWithoutItsArguments) {
     TEvent locked;
-    Shop.Module.BeforeExecute = [&](auto&...) {
+    Shop.Module.BeforeExecute = [&](auto&&...) {
         Sessions->Lock("Stocktaking", cPatience);
         locked.SetEvent();
         Shop.Gate.WaitFor(cPatience);
