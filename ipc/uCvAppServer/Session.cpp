@@ -1,6 +1,7 @@
 #include "ipc/uCvAppServer/Session.h"
 
 #include <chrono>
+#include <utility>
 
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
@@ -87,8 +88,22 @@ void TCvAppServerSession::Close() {
         FEvents->Close();
     }
     ClearValues();
-    if (OnCloseSession)
-        OnCloseSession(*this);
+
+    std::unique_lock lock(FFieldLock);
+    FCloseAnnounced = true;
+    const TNotifyEvent handler = std::exchange(FOnCloseSession, nullptr);
+    lock.unlock();
+    if (handler)
+        handler(*this);
+}
+
+void TCvAppServerSession::SetOnCloseSession(TNotifyEvent handler) {
+    std::unique_lock lock(FFieldLock);
+    if (!FCloseAnnounced)
+        return FOnCloseSession.swap(handler);
+    lock.unlock();
+    if (handler)
+        handler(*this);
 }
 
 TCvAppServerSessionManager* TCvAppServerSession::GetSessionManager() const {

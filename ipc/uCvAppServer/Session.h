@@ -145,8 +145,9 @@ public:
     TCvAppServerSessionEvent WaitForEvent(TMilliSeconds timeOut, const TCvAppServerModuleWaitForEvent& waitFor,
                                           bool& timedOut);
 
-    /// Called at the end of `Close`, on the thread that closes. Assign it when the session is created.
-    TNotifyEvent OnCloseSession;
+    /// The handler is called once: at the end of `Close`, on the thread that closes, or now if that is past.
+    void SetOnCloseSession(TNotifyEvent handler);
+
     /// For the application's own use.
     void* UserData = nullptr;
 
@@ -182,6 +183,8 @@ private:
     std::string FUserAlias;
     std::string FRoleName = "Anonymous";
     std::shared_ptr<ICvAppServerSessionUserValues> FUserValues;
+    TNotifyEvent FOnCloseSession;
+    bool FCloseAnnounced = false;
 
     /// Both are null in a temporary session.
     std::shared_ptr<TSessionTimer> FTimer;

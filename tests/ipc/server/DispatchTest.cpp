@@ -166,7 +166,8 @@ TEST_F(AppServer, SurvivesBadInputOnOneConnection) {
 }
 
 TEST_F(AppServer, NeverEchoesACallbackThatIsNoName) {
-    for (const char* query : {"success=alert(1)", "callback=alert%3B", "success=cb&error=alert//", "success=a..alert"}) {
+    for (const char* query :
+         {"success=alert(1)", "callback=alert%3B", "success=cb&error=alert//", "success=a..alert"}) {
         const TReply reply = Get(Concat("jsonp/Shop/Nothing?", query));
         EXPECT_EQ(reply.Status, 400) << query;
         EXPECT_THAT(reply.Head + reply.Body, Not(HasSubstr("alert")));
@@ -200,7 +201,8 @@ TEST_F(AppServer, KeepsItsSettingsOutOfReach) {
     for (const TRttiProperty* property : TypeOf<TCvAppServer>().GetProperties()) {
         for (const char* prefix : {"", "Get", "Set"}) {
             const std::string name = prefix + property->GetName();
-            EXPECT_EQ(Get("json/AppServer/" + name, user).Status, std::ranges::count(builtIn, name) ? 200 : 500) << name;
+            EXPECT_EQ(Get("json/AppServer/" + name, user).Status, std::ranges::count(builtIn, name) ? 200 : 500)
+                << name;
         }
     }
     for (const char* target : {"rest/WebServerRootDir", "json/SessionManager/OnCreateSession", "json/Shop/Name",

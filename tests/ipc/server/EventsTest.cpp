@@ -39,7 +39,8 @@ protected:
     static std::string Drain(TCvAppServerSession& session) {
         std::string events;
         while (const auto event = session.GetQueudEvent())
-            events += event->EventData.empty() ? event->EventName : TCvJSONValue::Parse(event->EventData).ValueOf("number");
+            events +=
+                event->EventData.empty() ? event->EventName : TCvJSONValue::Parse(event->EventData).ValueOf("number");
         return events;
     }
 };
@@ -121,7 +122,7 @@ TEST_F(Events, PollsEndOnDisconnectCancelCloseAndDeactivation) {
     };
 
     waitingPoll(*session).Close();
-    ASSERT_TRUE(log.Sees("Disconnected."));
+    ASSERT_TRUE(log.Sees("Done Waiting"));
     Shop.Fire(0, 1);
     EXPECT_EQ(Drain(*session), "1");
 
@@ -170,7 +171,7 @@ TEST_F(Events, TenThousandArriveOnceAndInOrder) {
 
 TEST_F(Events, ReachAnHTTPListenerThatMayCallTheServerMeanwhile) {
     const std::string id = LogOn();
-    const std::string address = Concat("http://localhost:", std::to_string(FreePort()), "/hook/");
+    const std::string address = Concat("http://127.0.0.1:", std::to_string(FreePort()), "/hook/");
     TCvThreadSafeObject<std::string> received;
     TCvHTTPServer listener;
     listener.SetBindings({address});

@@ -71,8 +71,8 @@ public:
     TAppender() : TCvBaseAppender("Capture") {}
 
     void Write(const TCvLogEntry& entry) override {
-        *Text.Lock() +=
-            Concat(entry.LoggerName, " [", CvGetThreadName(), "] ", entry.Message, " ", CvDataRecToString(entry.Data), "\n");
+        *Text.Lock() += Concat(entry.LoggerName, " [", CvGetThreadName(), "] ", entry.Message, " ",
+                               CvDataRecToString(entry.Data), "\n");
     }
 
     TCvThreadSafeObject<std::string> Text;
@@ -111,7 +111,8 @@ AppServer::AppServer() {
 
 std::string AppServer::RequestText(std::string_view verb, std::string_view target, const THeaders& headers,
                                    std::string_view body) const {
-    std::string text = Concat(verb, " ", target.starts_with('/') ? "" : Root, target, " HTTP/1.1\r\nHost: localhost\r\n");
+    std::string text =
+        Concat(verb, " ", target.starts_with('/') ? "" : Root, target, " HTTP/1.1\r\nHost: localhost\r\n");
     for (const std::string& header : headers)
         text += header + "\r\n";
     return Concat(text, "Content-Length: ", std::to_string(body.size()), "\r\n\r\n", body);
@@ -138,8 +139,8 @@ TReply AppServer::CallSOAP(std::string_view action, std::string_view body, std::
 }
 
 std::string AppServer::LogOn(std::string_view userName) {
-    const TReply reply =
-        Get(Concat("json/SessionManager/Authenticate?userName=", CvURLEncode(userName), "&passWord=", cEncodedPassword));
+    const TReply reply = Get(
+        Concat("json/SessionManager/Authenticate?userName=", CvURLEncode(userName), "&passWord=", cEncodedPassword));
     EXPECT_EQ(reply.Status, 200) << reply.Body;
     return std::string(CvStripLiterals(reply.Body));
 }

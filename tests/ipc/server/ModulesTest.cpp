@@ -1,5 +1,6 @@
 #include <future>
 
+#include "platform/rtl/FormStreaming.h"
 #include "tests/ipc/server/Fixture.h"
 
 namespace corvane::test {
@@ -23,7 +24,8 @@ public:
     void Changed(int, int number) { FTrace += FMark + std::to_string(number); }
     void Undescribed(int, int) {}
 
-    static void Describe(TCvTypeBuilder<TListener, std::conditional_t<std::is_same_v<Base, TCvObjectEx>, TCvObject, Base>>& type) {
+    static void Describe(
+        TCvTypeBuilder<TListener, std::conditional_t<std::is_same_v<Base, TCvObjectEx>, TCvObject, Base>>& type) {
         type.Public("Changed", &TListener::Changed, "source", "number");
     }
 
@@ -60,6 +62,29 @@ TEST(Modules, GoByTheirOwnersNameAndMayOutliveIt) {
     const TCvAppServerModule inert(&designed, "Inert");
     EXPECT_EQ(RegisteredModules().Count(), 0);
     EXPECT_THROW(TCvAppServerModule(static_cast<TCalc*>(nullptr)), EAssertionFailed);
+}
+
+TEST(Modules, AreReadFromAFormWithTheirServer) {
+    RegisterClass<TCvAppServer>();
+    RegisterClass<TCvAppServerSessionManager>();
+    RegisterClass<TCvAppServerModule>();
+    TCalc calc;
+    ReadComponentText(R"(object Form: TCalc
+                           object Server: TCvAppServer
+                             Bindings.Strings = ('http://localhost:1/x/')
+                             ModuleName = 'Main'
+                             SessionManager = Sessions
+                           end
+                           object Sessions: TCvAppServerSessionManager
+                           end
+                           object Module: TCvAppServerModule
+                             ModuleName = 'Calc'
+                           end
+                         end)",
+                      calc);
+    EXPECT_EQ(CurrentAppServer()->GetSessionManager(), calc.FindComponent("Sessions"));
+    EXPECT_THAT(CurrentAppServer()->GetLoadedModules().Modules, testing::ElementsAre("Main", "SessionManager", "Calc"));
+    EXPECT_EQ(RegisteredModules().FindModule("Calc")->GetInstance(), &calc);
 }
 
 TEST_F(AppServer, AModuleThatEndsWaitsForItsRunningCall) {
@@ -111,9 +136,8 @@ TEST(Modules, RefuseAnEventThatDoesNotFit) {
         return ErrorOf([&] { shop.Module.TriggerEvent(event, args, sessionIds); });
     };
     EXPECT_EQ(errorOf("OnChanged", {1, std::int64_t{2}}), "");
-    EXPECT_EQ(errorOf("OnOther", {}),
-              "ECvAppServerException: Failed to execute the event \"OnOther\"!\r\n"
-              "The module does not contain a property with this name.");
+    EXPECT_EQ(errorOf("OnOther", {}), "ECvAppServerException: Failed to execute the event \"OnOther\"!\r\n"
+                                      "The module does not contain a property with this name.");
     EXPECT_THAT(errorOf("Tag", {}), EndsWith("not an event (method)."));
     EXPECT_THAT(errorOf("OnChanged", {1}), EndsWith("don't match."));
     EXPECT_THAT(errorOf("OnChanged", {1, "2"}), HasSubstr("parameter number does not match"));

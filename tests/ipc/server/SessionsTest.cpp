@@ -8,7 +8,6 @@
 namespace corvane::test {
 namespace {
 
-using testing::AllOf;
 using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::Not;
@@ -33,6 +32,19 @@ TEST_F(AppServer, FindsASessionByEachOfItsCarriers) {
     Sessions->FindSessionById(id)->SetSessionId("chosen");
     EXPECT_EQ(Get("json/Shop/WhoAmI", {InSession(id)}).Status, 401);
     EXPECT_EQ(Get("json/Shop/WhoAmI", {InSession("chosen")}).Body, ann);
+}
+
+TEST_F(AppServer, FindsASessionByTheOpaqueValueOfADigestLogin) {
+    const std::string id = LogOn();
+    const std::string target = "/app/json/SessionManager/GetCurrentSession";
+    const std::string challenge = Get("json/Shop/WhoAmI").Header("WWW-Authenticate");
+    const std::string_view nonce = Cut(Cut(challenge, "nonce=\"").After, "\"").Before;
+    const std::string response = MD5Hash(Concat(Server.CalculatePasswordHash("ann", cPassword), ":", nonce,
+                                                ":00000001:c:auth:", MD5Hash("GET:" + target)));
+    const std::string login =
+        Concat(R"(Authorization: Digest username="ann", nonce=")", nonce, R"(", uri=")", target,
+               R"(", qop=auth, nc=00000001, cnonce="c", response=")", response, R"(", opaque=")", id, "\"");
+    EXPECT_THAT(Get(target, {login}).Body, HasSubstr(R"("temporary":false)"));
 }
 
 TEST_F(AppServer, RefusesAWrongPasswordWhoeverElseIsLoggedOn) {
@@ -124,6 +136,10 @@ TEST_F(AppServer, KeepsNamesAndValuesInASession) {
     EXPECT_FALSE(session->HasValue("none") || session->HasValue("Count"));
     session->Close();
     EXPECT_TRUE(watch.expired());
+
+    bool told = false;
+    session->SetOnCloseSession([&](auto&) { told = true; });
+    EXPECT_TRUE(told);
 }
 
 TEST_F(AppServer, HandsOutTheApplicationsSessionsAndCarriesThemToThreads) {
@@ -210,7 +226,11 @@ TEST_F(AppServer, NamesTheHolderOfTheLockWithoutItsArguments) {
 
 TEST_F(AppServer, ServesLogOnsCallsExpiriesAndLogOffsFromManyThreads) {
     std::atomic<int> closed = 0;
-    AddOnSessionCreated([&](const auto& session) { session->OnCloseSession = [&](auto&) { ++closed; }; });
+    Sessions->OnCreateSession = [&](auto& manager, std::string_view user, bool temporary) {
+        const auto session = std::make_shared<TCvAppServerSession>(manager, user, temporary);
+        session->SetOnCloseSession([&](auto&) { ++closed; });
+        return session;
+    };
     Connect();
     constexpr int threads = 8;
     constexpr int rounds = 30;
