@@ -162,7 +162,11 @@ void TCvOutlookSyncObjects::DoError(TCvOutlookSyncObject& sender, HRESULT code, 
     bool handled = false;
     // A handler that raises has not handled the error.
     if (OnError)
-        RunReporting([&] { OnError(sender, code, description, handled); });
+        RunReporting([&] {
+            bool answer = false;
+            OnError(sender, code, description, answer);
+            handled = answer;
+        });
     if (!handled) {
         FErrorCode = code;
         FErrorMsg = description;

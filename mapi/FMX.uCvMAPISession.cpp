@@ -5,8 +5,9 @@
 #include "platform/common/System.h"
 #include "platform/mapi/Clients.h"
 #include "platform/mapi/Session.h"
-#include "platform/rtl/Application.h"
+#include "platform/rtl/Immortal.h"
 #include "platform/rtl/Reflection.h"
+#include "platform/rtl/Reporting.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Thread.h"
@@ -39,8 +40,8 @@ constexpr std::string_view cVersionError =
 using TSessionList = TCvThreadSafeObject<std::vector<TCvMAPISession*>>;
 
 TSessionList& SessionList() {
-    static auto& list = *new TSessionList;  // never destroyed: components may be static objects themselves
-    return list;
+    static TImmortal<TSessionList> list;  // components may be static objects themselves
+    return *list;
 }
 
 TCvMAPIClient PickClient(std::string_view wanted) {
@@ -87,11 +88,7 @@ TCvMAPISession::TCvMAPISession(TComponent* owner)
 
 TCvMAPISession::~TCvMAPISession() {
     std::erase(*SessionList().Lock(), this);
-    try {
-        ReleaseIntSession();
-    } catch (const std::exception& error) {
-        Application().HandleException(error);
-    }
+    ReportingFailure([this] { ReleaseIntSession(); });
 }
 
 HRESULT TCvMAPISession::QueryInterface(const TGUID& iid, TComPtr<IUnknown>& object) {
@@ -220,15 +217,14 @@ void TCvMAPISession::Describe(TCvTypeBuilder<TCvMAPISession, TComponent>& type) 
 }
 
 TComPtr<ICvMAPISession> CvGetSingletonMAPISession() {
-    TCvMAPISession* component = nullptr;
     {
+        // Held while the component is asked, since another thread may be about to destroy it.
         const auto list = SessionList().Lock();
         const auto found = std::ranges::find(*list, GetCurrentThreadId(), &TCvMAPISession::FThreadID);
         if (found != list->end())
-            component = *found;
+            return (*found)->GetIntSession();
     }
-    // The component is this thread's, so it needs no lock. A new one stays in the list for good.
-    return (component ? component : std::make_unique<TCvMAPISession>().release())->GetIntSession();
+    return std::make_unique<TCvMAPISession>().release()->GetIntSession();  // it stays in the list for good
 }
 
 }  // namespace corvane

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Reflection.h"
+
 namespace corvane {
 namespace {
+
+[[maybe_unused]] const TCvTypeInfo& cRegistered = RegisterClass<TCvTCPClient>();
 
 constexpr TMilliSeconds cShortestWait = 100;
 constexpr TMilliSeconds cLongestPause = 1000;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Reflection.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Thread.h"
 
 namespace corvane {
 namespace {
+
+[[maybe_unused]] const TCvTypeInfo& cRegistered = RegisterClass<TCvNetworkAdapters>();
 
 std::string HardwareAddressText(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 6)

@@ -1,6 +1,6 @@
 #include "network/uCvIPHelper/AddressObjects.h"
 
-#include "network/uCvIPHelper/BindingsImpl.h"
+#include "network/uCvIPHelper/internal/Bindings.h"
 
 namespace corvane {
 

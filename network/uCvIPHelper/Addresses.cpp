@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "network/uCvIPHelper/BindingsImpl.h"
+#include "network/uCvIPHelper/internal/Bindings.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Text.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "network/uCvIPHelper/BindingsImpl.h"
+#include "network/uCvIPHelper/internal/Bindings.h"
 #include "platform/net/Datagram.h"
 #include "platform/rtl/Text.h"
 

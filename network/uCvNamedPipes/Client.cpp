@@ -1,10 +1,12 @@
 #include "network/uCvNamedPipes/Client.h"
 
-#include "network/uCvNamedPipes/ClientConnectionImpl.h"
-#include "network/uCvNamedPipes/NoticeImpl.h"
+#include "network/uCvNamedPipes/internal/ClientConnection.h"
+#include "network/uCvNamedPipes/internal/Notice.h"
 #include "platform/rtl/Reflection.h"
 
 namespace corvane {
+
+[[maybe_unused]] static const TCvTypeInfo& cRegistered = RegisterClass<TCvNamedPipeClient>();
 
 // Connecting and disconnecting
 

@@ -1,25 +1,12 @@
 #include "network/uCvNamedPipes/Component.h"
 
-#include "network/uCvNamedPipes/NoticeImpl.h"
-#include "platform/rtl/Application.h"
+#include "network/uCvNamedPipes/internal/Notice.h"
 #include "platform/rtl/Reflection.h"
+#include "platform/rtl/Reporting.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
-namespace {
-
-/// Runs an action whose failure must not stop the caller, and reports that as the message loop would.
-template <class Action>
-void ReportingFailure(Action action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        Application().HandleException(error);
-    }
-}
-
-}  // namespace
 
 TCvNamedPipe::TCvNamedPipe(TComponent* owner)
     : TComponent(owner), FWindow(std::in_place, [this](TMessage& message) { WndProc(message); }) {}

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "network/uCvNamedPipes/Component.h"
-#include "network/uCvNamedPipes/NoticeImpl.h"
+#include "network/uCvNamedPipes/internal/Notice.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Text.h"
 

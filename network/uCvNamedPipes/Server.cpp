@@ -9,6 +9,8 @@
 namespace corvane {
 namespace {
 
+[[maybe_unused]] const TCvTypeInfo& cRegistered = RegisterClass<TCvNamedPipeServer>();
+
 /// Keeps a server that is out of descriptors from spinning.
 constexpr TMilliSeconds cPauseAfterFailure = 100;
 

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QWindow>
 
-#include "platform/rtl/Application.h"
+#include "platform/rtl/Reporting.h"
 #include "platform/rtl/Thread.h"
 
 namespace corvane {
@@ -94,13 +94,8 @@ void TForm::Close() {
 void TForm::SetOnClick(const char* buttonName, TNotifyEvent handler) {
     const auto* button = FWindow->findChild<QAbstractButton*>(buttonName);
     CvAssert(button != nullptr, "The form has no such button!");
-    QObject::connect(button, &QAbstractButton::clicked, button, [this, onClick = std::move(handler)] {
-        try {
-            onClick(*this);
-        } catch (const std::exception& error) {
-            Application().HandleException(error);
-        }
-    });
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [this, onClick = std::move(handler)] { ReportingFailure([&] { onClick(*this); }); });
 }
 
 }  // namespace corvane

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/net/internal/Poll.h"
-#include "platform/rtl/Application.h"
+#include "platform/rtl/Reporting.h"
 #include "platform/rtl/Thread.h"
 
 namespace corvane {
@@ -30,13 +30,8 @@ public:
 
 private:
     void Execute() override {
-        while (FStop.WaitForInput(FSocket)) {
-            try {
-                FReceive(FSocket);
-            } catch (const std::exception& error) {
-                Application().HandleException(error);
-            }
-        }
+        while (FStop.WaitForInput(FSocket))
+            ReportingFailure([this] { FReceive(FSocket); });
     }
 
     TFileDescriptor FSocket;

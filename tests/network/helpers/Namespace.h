@@ -10,6 +10,9 @@
 
 namespace corvane::test {
 
+/// How the kernel lists the route to fd00:1::2 itself.
+inline constexpr std::string_view cLanAddressRoute = "fd000001000000000000000000000002 80";
+
 inline void Shell(const std::string& commands) {
     const TRunResult result = RunProcess({"sh", "-ec", "PATH=$PATH:/usr/sbin:/sbin\n" + commands});
     ASSERT_EQ(result.ExitCode, 0) << result.Output;
@@ -25,6 +28,8 @@ inline void InOwnNetwork(const std::function<void()>& body) {
             ip address add 10.1.0.2/24 dev lan
             ip address add fd00:1::2/64 dev lan nodad
             for name in lo spare lan; do ip link set dev $name up; done)"));
+        // The kernel takes an IPv6 address into use some time after its link has come up.
+        ASSERT_TRUE(Eventually([] { return Contains(ReadFile("/proc/net/ipv6_route"), cLanAddressRoute); }));
         return body();
     }
     const TRunResult probe = RunProcess({"unshare", "--map-root-user", "--net", "--mount", "sh", "-c",

@@ -123,6 +123,20 @@ TEST_F(PipeClient, ItsPasswordIsReadButNeverStored) {
     EXPECT_EQ(Client.GetReceiveSyncType(), rsThreaded);
 }
 
+TEST(NetworkComponents, AreKnownToAFormByTheirClassNames) {
+    const std::string form = "object Form: TDataModule\n"
+                             "  object Server: TCvNamedPipeServer\n    MaxConnections = 9\n  end\n"
+                             "  object Client: TCvNamedPipeClient\n    ServerName = 'other'\n  end\n"
+                             "  object Socket: TCvTCPClient\n    Port = 7\n  end\n"
+                             "  object Adapters: TCvNetworkAdapters\n  end\n"
+                             "end\n";
+    TDataModule module;
+    ReadComponentText(form, module);
+    const std::string written = WriteComponentText(module);
+    for (const std::string_view line : CvTokenize(form, '\n'))
+        EXPECT_THAT(written, HasSubstr(std::string(line)));
+}
+
 TEST_F(PipeClient, OtherMachinesCannotBeReached) {
     Client.SetServerName("127.0.0.2");
     EXPECT_EQ(CodeOf([&] { Client.Connect(cPatience); }), ERROR_BAD_NETPATH);

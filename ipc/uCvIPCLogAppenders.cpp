@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "ipc/uCvIPCLogAppenders.h"
-#include "ipc/uCvIPCLogAppenders/RecordImpl.h"
+#include "ipc/uCvIPCLogAppenders/internal/Record.h"
 #include "network/uCvNamedPipes.h"
 #include "network/uCvWinHTTP.h"
 #include "platform/net/Processes.h"

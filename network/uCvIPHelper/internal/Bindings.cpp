@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "network/uCvIPHelper/BindingsImpl.h"
+#include "network/uCvIPHelper/internal/Bindings.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Text.h"
 

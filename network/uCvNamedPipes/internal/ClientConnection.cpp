@@ -1,5 +1,5 @@
+#include "network/uCvNamedPipes/internal/ClientConnection.h"
 #include "network/uCvIPHelper/Ping.h"
-#include "network/uCvNamedPipes/ClientConnectionImpl.h"
 #include "platform/rtl/Library.h"
 #include "platform/rtl/Text.h"
 

@@ -1,6 +1,6 @@
 #include <fmt/core.h>
 
-#include "ipc/uCvIPCLogAppenders/RecordImpl.h"
+#include "ipc/uCvIPCLogAppenders/internal/Record.h"
 #include "platform/common/System.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
