@@ -159,14 +159,14 @@ void TWinHTTPRequest::AnswerProxyChallenge() {
 
 void TWinHTTPRequest::AnswerServerChallenge() {
     FFirstAuthScheme = QueryFirstScheme().value_or(asBASIC);
-    // Neither a refused token nor the challenge of another origin says anything about the client's credentials.
-    if (FAuthentication == authOAuth2 || GetCurrentURL().Origin != FFirstOrigin)
+    // The challenge of another origin says nothing about the client's credentials.
+    if (GetCurrentURL().Origin != FFirstOrigin)
         return;
     if (HasServerCredentials()) {
         SetServerCredentials(FFirstAuthScheme);
         Resend();
     }
-    if (FFirstAuthScheme == asBASIC || FFirstAuthScheme == asDIGEST)
+    if (FAuthentication != authOAuth2 && (FFirstAuthScheme == asBASIC || FFirstAuthScheme == asDIGEST))
         GetClient().SetAuthentication(FFirstAuthScheme == asBASIC ? authBasic : authDigest);
 }
 

@@ -34,7 +34,7 @@ protected:
 };
 
 /// It answers one challenge of the proxy and one of the server with its credentials. After a Basic or Digest challenge
-/// its `Authentication` is of that kind.
+/// its `Authentication` is of that kind, unless it is authOAuth2.
 class TCvWinHTTPClient : public TCvHTTPClientBase {
 public:
     explicit TCvWinHTTPClient(TComponent* owner = nullptr) : TCvHTTPClientBase(owner) {}

@@ -69,6 +69,8 @@ class TCvHTTPConnections {
 public:
     explicit TCvHTTPConnections(TCvHTTPCloseHandle close) : FClose(close) {}
 
+    /// The entries, oldest first. Other threads wait while the result lives; its holder can go on using the cache.
+    auto Lock() const { return FCache.Lock(); }
     size_t Count() const { return FCache.Lock()->size(); }
     void Clear() { FCache.Lock()->clear(); }
     /// Null when the client has none.

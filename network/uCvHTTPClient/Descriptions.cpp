@@ -177,4 +177,8 @@ void TCvWinINetClient::Describe(TCvTypeBuilder<TCvWinINetClient, TCvHTTPClientBa
     type.Property("DisableCache", &TCvWinINetClient::DisableCache);
 }
 
+[[maybe_unused]] static const TCvTypeInfo* const cRegistered[] = {
+    &RegisterClass<TCvWinHTTPClient>(), &RegisterClass<TCvWinHTTPSession>(), &RegisterClass<TCvWinINetClient>(),
+    &RegisterClass<TCvWinINetSession>()};
+
 }  // namespace corvane

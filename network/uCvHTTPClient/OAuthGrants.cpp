@@ -2,7 +2,7 @@
 #include <limits>
 #include <optional>
 
-#include "network/uCvHTTPClient/Wrappers.h"
+#include "network/uCvHTTPClient/Client.h"
 #include "network/uCvHTTPClient/internal/RedirectServer.h"
 #include "network/uCvHTTPServer/Configuration.h"
 #include "platform/common/System.h"
@@ -99,7 +99,7 @@ std::string TGrant::Authorize(std::string_view responseType) {
                      R"(The OAuth redirect URI must start with "http://localhost:"!)");
     RequestBufferSize = cRedirectBufferSize;
     TCvRedirectServer server(FOAuth.RedirectURI, FOAuth.SuccessMessage.GetText());
-    server.SelfTest(FClient);
+    server.SelfTest();
     return server.Authorize(Concat(FOAuth.AuthEndpoint, Contains(FOAuth.AuthEndpoint, "?") ? "&" : "?",
                                    Parameters(false), "&", Parameter("response_type", responseType)),
                             CvOnGetOAuthAuthorizeForm ? CvOnGetOAuthAuthorizeForm() : nullptr);
@@ -148,9 +148,7 @@ bool TCvOAuth::TestRedirectURL(std::string_view url, std::string& message) {
         CheckRedirectURL(url, "No URL Specified!",
                          R"(The OAuth redirect URI must start with "http://localhost:"! or "http://127.0.0.1:"!)");
         RequestBufferSize = std::max<int>(RequestBufferSize, cRedirectBufferSize);
-        TCvHTTPClient client(false);
-        client.SetAccessType(atDirect);
-        TCvRedirectServer(url, "OK").SelfTest(client);
+        TCvRedirectServer(url, "OK").SelfTest();
         message = Concat("\"", url, "\" can be used as an OAuth Redirect URI.");
         return true;
     } catch (const ECvHTTPException& error) {

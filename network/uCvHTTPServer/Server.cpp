@@ -1,5 +1,6 @@
 #include "network/uCvHTTPServer/Server.h"
 
+#include "network/uCvHTTPServer/Configuration.h"
 #include "network/uCvHTTPServer/internal/AuthMonitor.h"
 #include "network/uCvHTTPServer/internal/ListenThread.h"
 #include "network/uCvHTTPServer/internal/NonceStore.h"
@@ -83,5 +84,8 @@ void TCvHTTPServer::Describe(TCvTypeBuilder<TCvHTTPServer, TCvCustomHTTPServer>&
     type.Property("ServerVersion", &TCvHTTPServer::GetServerVersion, &TCvHTTPServer::SetServerVersion);
     type.Property("Bindings", &TCvHTTPServer::FBindings);
 }
+
+[[maybe_unused]] static const TCvTypeInfo* const cRegistered[] = {&RegisterClass<TCvHTTPServer>(),
+                                                                  &RegisterClass<TCvHTTPServerConfiguration>()};
 
 }  // namespace corvane

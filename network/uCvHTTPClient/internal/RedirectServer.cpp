@@ -1,5 +1,6 @@
 #include "network/uCvHTTPClient/internal/RedirectServer.h"
 
+#include "network/uCvWinINet.h"
 #include "platform/common/Codings.h"
 #include "platform/common/Crypto.h"
 #include "platform/common/System.h"
@@ -53,7 +54,10 @@ TCvRedirectServer::TCvRedirectServer(std::string_view redirectURL, std::string_v
     SetActive(true);
 }
 
-void TCvRedirectServer::SelfTest(ICvHTTPClient& client) const {
+void TCvRedirectServer::SelfTest() const {
+    // A proxy would look for the address on its own machine.
+    TCvWinINetClient client;
+    client.SetAccessType(atDirect);
     if (client.Request(httpGET, Concat(FRedirectURL, "?", cSelfTestQuery), false)->GetStatus().StatusCode != 200)
         throw ECvHTTPAuthenticationFailure(authOAuth2, "Failed to start the local redirect service!", 401);
 }

@@ -19,8 +19,8 @@ public:
     TCvRedirectServer(std::string_view redirectURL, std::string_view message);
     ~TCvRedirectServer() override { SetActive(false); }
 
-    /// Raises unless the client gets through to the redirect address.
-    void SelfTest(ICvHTTPClient& client) const;
+    /// Raises unless a request gets through to the redirect address.
+    void SelfTest() const;
 
     /// Shows the authorization page in the form or, without one, in the browser. Returns the query of the redirect that
     /// brings back the random state that it adds to the address; empty when the form closes before that.

@@ -110,7 +110,8 @@ TEST(Connections, HoldOneForEachClientAndCloseEachOnce) {
         add(1, 2);
         EXPECT_EQ(ErrorOf([&] { add(1, 3); }), "EListError: The client already has a connection in the list!");
         cache.RemoveClient(&clients[1]);
-        EXPECT_EQ(cache.Count(), 1);
+        ASSERT_EQ(cache.Count(), 1);
+        EXPECT_EQ(cache.Lock()->at(0)->GetClientId(), &clients[0]);
     }
     EXPECT_THAT(closed, testing::ElementsAre(2, 1));
 }
@@ -124,8 +125,6 @@ TEST(WinINetClient, DropsTheSettingsThatItDoesNotSupport) {
 }
 
 TEST(StoredClient, KeepsItsSettingsAndSessionButNoSecret) {
-    RegisterClass<TCvWinHTTPClient>();
-    RegisterClass<TCvWinHTTPSession>();
     TDataModule form;
     auto& client = form.CreateComponent<TCvWinHTTPClient>();
     auto& session = form.CreateComponent<TCvWinHTTPSession>();
@@ -138,6 +137,9 @@ TEST(StoredClient, KeepsItsSettingsAndSessionButNoSecret) {
     client.GetOAuth().ClientSecret = "hidden";
     client.GetRequestHeaders().SetAccept("text/xml");
     client.GetRequestHeaders().CacheControl.SetMaxAge(0);
+    auto& loner = form.CreateComponent<TCvWinINetClient>();
+    loner.SetName("WithOwnSession");
+    loner.GetSession().Open();
     const std::string text = WriteComponentText(form);
     EXPECT_FALSE(Contains(text, "hidden")) << text;
 
@@ -149,6 +151,16 @@ TEST(StoredClient, KeepsItsSettingsAndSessionButNoSecret) {
     EXPECT_EQ(read.GetSecurityFlags(), client.GetSecurityFlags());
     EXPECT_EQ(read.GetCredentials().UserName, "ann");
     EXPECT_EQ(TextOf(read.GetRequestHeaders()), "Accept: text/xml\r\nCache-Control: max-age=0\r\n");
+    EXPECT_NE(dynamic_cast<TCvWinINetClient*>(copy.FindComponent("WithOwnSession")), nullptr);
+}
+
+TEST(StoredComponents, AreKnownByTheirClassNames) {
+    for (const char* name : {"TCvWinHTTPClient", "TCvWinHTTPSession", "TCvWinINetClient", "TCvWinINetSession",
+                             "TCvHTTPServer", "TCvHTTPServerConfiguration"}) {
+        TDataModule form;
+        ReadComponentText(Concat("object Form: TDataModule\n  object Part: ", name, "\n  end\nend\n"), form);
+        EXPECT_EQ(form.FindComponent("Part")->ClassName(), name);
+    }
 }
 
 }  // namespace

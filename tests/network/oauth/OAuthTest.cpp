@@ -145,8 +145,31 @@ TEST_P(OAuth, ReportsARefusalOfTheTokenEndpoint) {
     }
 }
 
+TEST_P(OAuth, AnswersAChallengeOfTheTokenEndpointWithItsCredentials) {
+    const TScriptedServer endpoint([](const TSeenRequest& request) {
+        return request.Header("Authorization") == "Basic " + CvBase64Encode("ann:p&ss")
+                   ? Reply("200 OK", R"({"access_token": "t", "expires_in": 3600})")
+                   : Reply("401 No", "", "WWW-Authenticate: Basic realm=\"tokens\"\r\n");
+    });
+    Settings.GrantType = oagtClientCredentials;
+    Settings.TokenEndpoint = endpoint.Url();
+    EXPECT_EQ(Authorization(), "Bearer t");
+    EXPECT_EQ(Client.GetAuthentication(), authOAuth2);
+}
+
+TEST_P(OAuth, LogsOnBehindAProxyThatCannotReachTheRedirectAddress) {
+    const TScriptedServer proxy([&](const TSeenRequest& request) {
+        return Reply(request.Path == Resource.Url() ? "200 OK" : "502 Bad Gateway");
+    });
+    Client.GetSession().SetProxyServer(proxy.Url(""));
+    Settings.GrantType = oagtImplicit;
+    UseFormThatRedirects("access_token=t");
+    Get(Resource.Url());
+    EXPECT_EQ(proxy.Last().Header("Authorization"), "Bearer t");
+}
+
 TEST_P(OAuth, TheSecretGoesToTheTokenEndpointAlone) {
-    const TScriptedServer endpoint(Reply("200 OK", R"({"access_token": "t", "expires_in": 60})"));
+    const TScriptedServer endpoint(Reply("200 OK", R"({"access_token": "t", "expires_in": 3600})"));
     Settings.TokenEndpoint = endpoint.Url();
     UseFormThatRedirects("code=a%2Fb");
     EXPECT_EQ(Authorization(), "Bearer t");
