@@ -32,7 +32,8 @@ TCvHTTPRequestBase::TCvHTTPRequestBase(const TCvHTTPLibrary& library, TCvHTTPCli
       FBody(std::move(body)),
       FCloseConnection(client.GetRequestHeaders().GetConnection() == ctClose) {
     // The credentials of a client with authOAuth2 are for the token endpoint alone.
-    TakeURL(FAuthentication == authOAuth2 && !client.FRequestingOAuthToken ? TCvCredentials() : client.GetCredentials());
+    TakeURL(FAuthentication == authOAuth2 && !client.FRequestingOAuthToken ? TCvCredentials()
+                                                                           : client.GetCredentials());
     TakeHeaders(client.GetRequestHeaders(), bodyContentType);
     CheckSingleLine(GetSession().GetUserAgent(), "user agent");
     FConnection = GetSession().Connect(&client, FURLData, FTimeOuts);

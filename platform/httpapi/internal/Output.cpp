@@ -82,7 +82,8 @@ bool TOutput::Keep(std::uint64_t backlogLimit) {
         borrowed += piece.Copy.empty() ? piece.Bytes.size() : 0;
     if (!KeepFiles())
         return false;
-    if ((FBacklog += borrowed) > backlogLimit && FCopied + borrowed > cSmallCopy) {
+    const std::uint64_t backlog = FBacklog += borrowed;
+    if (backlog > backlogLimit && FCopied + borrowed > cSmallCopy) {
         FBacklog -= borrowed;
         return false;
     }
