@@ -9,7 +9,7 @@ std::span<const TTarget> Targets() {
     static constexpr TTarget cTargets[] = {
         {"authorization", StartAuthorization},
         {"connection", StartConnection},
-        {"parser", StartParser},
+        {"cookies", StartCookies}, {"parser", StartParser},
         {"pipe", StartPipe},
     };
     return cTargets;

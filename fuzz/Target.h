@@ -29,6 +29,7 @@ TRun Start() {
 
 TRun StartAuthorization();
 TRun StartConnection();
+TRun StartCookies();
 TRun StartParser();
 TRun StartPipe();
 
