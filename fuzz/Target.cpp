@@ -9,8 +9,8 @@ std::span<const TTarget> Targets() {
     static constexpr TTarget cTargets[] = {
         {"authorization", StartAuthorization},
         {"connection", StartConnection},
-        {"cookies", StartCookies}, {"parser", StartParser},
-        {"pipe", StartPipe},
+        {"cookies", StartCookies}, {"includes", StartIncludes}, {"json", StartJSON}, {"parser", StartParser},
+        {"pipe", StartPipe}, {"soap", StartSOAP}, {"url", StartUrl},
     };
     return cTargets;
 }

@@ -30,7 +30,11 @@ TRun Start() {
 TRun StartAuthorization();
 TRun StartConnection();
 TRun StartCookies();
+TRun StartIncludes();
+TRun StartJSON();
 TRun StartParser();
 TRun StartPipe();
+TRun StartSOAP();
+TRun StartUrl();
 
 }  // namespace corvane::fuzz

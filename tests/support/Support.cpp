@@ -199,7 +199,7 @@ TRawConnection::TRawConnection(std::uint16_t port) : FSocket(socket(AF_INET, SOC
     setsockopt(FSocket.Get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     setsockopt(FSocket.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     const sockaddr_in address = Address(INADDR_LOOPBACK, port);
-    if (connect(FSocket.Get(), Generic(address), sizeof address) != 0)
+    if (TEMP_FAILURE_RETRY(connect(FSocket.Get(), Generic(address), sizeof address)) != 0)
         RaiseLastOSError("connect");
 }
 
