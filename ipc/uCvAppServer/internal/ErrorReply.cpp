@@ -92,7 +92,7 @@ std::string TDispatcher::ErrorBody(const std::exception& error) const {
         return JSONError(className, code, message);
     if (CvSameText(FRoute.Protocol, "soap"))
         return SOAPError(className, FRoute.Tail, message);
-    if (type.starts_with(cXMLContentType))
+    if (ContainsText(type, "xml"))
         return XMLError(className, code, message);
     if (type.starts_with("text/html"))
         return HTMLError(className, message);
