@@ -15,7 +15,8 @@ public:
     ~TShop();
 
     /// Requires a reply that is what its content type says, reports no programming error, and holds nothing that the
-    /// client has no right to: the file "secret" beside the web root, what "www/private" holds, or the result of "Audit".
+    /// client has no right to: the file "secret" beside the web root, what "www/private" holds, or the result of
+    /// "Audit".
     TReply Ask(std::string_view methodAndTarget, std::string_view headers = {}, std::string_view body = {});
 
     TSite Site;

@@ -9,8 +9,13 @@ std::span<const TTarget> Targets() {
     static constexpr TTarget cTargets[] = {
         {"authorization", StartAuthorization},
         {"connection", StartConnection},
-        {"cookies", StartCookies}, {"includes", StartIncludes}, {"json", StartJSON}, {"parser", StartParser},
-        {"pipe", StartPipe}, {"soap", StartSOAP}, {"url", StartUrl},
+        {"cookies", StartCookies},
+        {"includes", StartIncludes},
+        {"json", StartJSON},
+        {"parser", StartParser},
+        {"pipe", StartPipe},
+        {"soap", StartSOAP},
+        {"url", StartUrl},
     };
     return cTargets;
 }

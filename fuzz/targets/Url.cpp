@@ -18,7 +18,8 @@ void CheckPieces(std::string_view url) {
     const std::optional<TCvURLData> data = TryDecode(url);
     if (!data)
         return;
-    Require(data->Hostname.find_first_of("/?#") == std::string::npos, "a host holds nothing of the path", data->Hostname);
+    Require(data->Hostname.find_first_of("/?#") == std::string::npos, "a host holds nothing of the path",
+            data->Hostname);
     Require(data->DocumentUri == data->Origin + data->FilePath && data->FilePath.ends_with(data->Document) &&
                 Contains(data->FilePath, data->SubPath) && data->Resource.starts_with(data->FilePath),
             "the pieces of a URL fit together");

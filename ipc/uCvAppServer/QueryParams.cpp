@@ -59,7 +59,7 @@ const TCvJSONDocument& TCvAppServerQueryParams::GetObject() const {
     if (!FObj) {
         TCvJSONDocument object = TCvJSONValue::Object();
         AnyField(FData, [&](const TCut& field) {
-            object[NameOf(field)] = Typed(CvURLDecode(field.After));
+            object.AddMember(NameOf(field), Typed(CvURLDecode(field.After)));
             return false;
         });
         FObj = std::move(object);

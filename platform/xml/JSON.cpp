@@ -146,6 +146,11 @@ TCvJSONValue& TCvJSONValue::operator[](std::string_view name) {
     return member && member->FName == name ? *member : Append(name, {});
 }
 
+void TCvJSONValue::AddMember(std::string_view name, TCvJSONValue value) {
+    Become(jkObject);
+    Append(name, std::move(value));
+}
+
 TCvJSONValue& TCvJSONValue::Add(TCvJSONValue item) {
     Become(jkArray);
     return Append({}, std::move(item));

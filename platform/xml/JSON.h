@@ -88,6 +88,8 @@ public:
     /// The member of exactly that name, which is appended as null when there is none. Null becomes an object first;
     /// any other kind raises ECvJSONError.
     TCvJSONValue& operator[](std::string_view name);
+    /// The same without the search, so in constant time: a name may then occur twice, as in a parsed object.
+    void AddMember(std::string_view name, TCvJSONValue value);
     /// Appends an item and returns it. Null becomes an array first; any other kind raises ECvJSONError.
     TCvJSONValue& Add(TCvJSONValue item);
 

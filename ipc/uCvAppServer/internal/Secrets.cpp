@@ -151,15 +151,19 @@ std::string TSecrets::MaskForm(std::string_view text) {
     if (const std::string start = TURLEncoding::Decode(text.substr(0, 3)); start.find_first_of("{[") == 0)
         return maskEncoded(text);
 
-    std::vector<std::string> fields;
-    for (const std::string_view field : CvTokenize(text, '&')) {
-        const auto [name, value, hasValue] = Cut(field, "=");
+    // Field by field: a list of them could take sixty times the memory of the text.
+    std::string form;
+    for (TCut field{.After = text, .Found = true}; field.Found;) {
+        field = Cut(field.After, "&");
+        const auto [name, value, hasValue] = Cut(field.Before, "=");
         if (const std::string decoded = TURLEncoding::Decode(name); hasValue && IsSecretName(decoded))
-            fields.push_back(Concat(maskEncoded(name), "=", Mask(decoded, TURLEncoding::Decode(value))));
-        else
-            fields.push_back(maskEncoded(field));
+            form += Concat(maskEncoded(name), "=", Mask(decoded, TURLEncoding::Decode(value)));
+        else if (!field.Before.empty())
+            form += maskEncoded(field.Before);
+        if (field.Found)
+            form += '&';
     }
-    return Join(fields, "&");
+    return form;
 }
 
 std::string TSecrets::Hide(std::string_view text) const {
