@@ -91,8 +91,9 @@ void TCvNetworkAdapters::SetOnInterfaceChanged(TOnNotifyIpInterfaceChange handle
         CvAssert(!FNotification->IsCurrentThread(), "The handler of interface changes cannot clear itself!");
         FNotification.reset();
     }
-    *FOnInterfaceChanged.Lock() = handler;
-    if (handler && !FNotification)
+    const bool listen = handler && !FNotification;
+    *FOnInterfaceChanged.Lock() = std::move(handler);
+    if (listen)
         FNotification = NotifyIpInterfaceChange(std::bind_front(&TCvNetworkAdapters::DoInterfaceChanged, this));
 }
 

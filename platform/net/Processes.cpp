@@ -22,7 +22,8 @@ std::string_view ProgramName(std::string_view path) {
 /// has ended has no command line.
 bool Runs(const std::string& process, std::string_view program) try {
     const std::string commandLine = ReadFile(process + "/cmdline");
-    return !commandLine.empty() && (CvSameText(ProgramName(commandLine.c_str()), program) ||
+    const std::string_view command = std::string_view(commandLine).substr(0, commandLine.find('\0'));
+    return !commandLine.empty() && (CvSameText(ProgramName(command), program) ||
                                     CvSameText(ProgramName(CvTrim(ReadFile(process + "/comm"))), program));
 } catch (const Exception&) {  // it has just gone, or is hidden from this user
     return false;

@@ -103,9 +103,9 @@ TEST_F(Sync, ABlockingFlushRaisesTheLastErrorThatNobodyHandled) {
     const auto objects = Make(2);
     objects->OnError = [](auto&, HRESULT code, std::string_view text, bool& handled) {
         EXPECT_EQ(code, E_FAIL);
+        handled = text != "First";
         if (text == "100%s")
             throw Exception("Handler failed");
-        handled = text == "Handled";
     };
     const std::tuple<const char*, const char*, const char*> cases[] = {{"First", "100%s", "ECvMAPIException: 100%s"},
                                                                        {"First", "Handled", "ECvMAPIException: First"},
