@@ -23,15 +23,6 @@ if(CORVANE_SANITIZE)
     add_link_options(-fsanitize=${CORVANE_SANITIZE})
 endif()
 
-# Adds those of the folders that have a CMakeLists.txt.
-macro(corvane_add_subdirectories)
-    foreach(folder ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
-            add_subdirectory(${folder})
-        endif()
-    endforeach()
-endmacro()
-
 # corvane_add_library(name [PUBLIC library...] [PRIVATE library...])
 # A shared library made of every .cpp file in and below the current folder.
 function(corvane_add_library name)
