@@ -27,9 +27,9 @@ function(corvane_install_pkg_config name description libs)
 endfunction()
 
 corvane_install_pkg_config(cvnetwork "HTTP server and clients, OAuth 2, pipes and network helpers"
-                           "-lcvnetwork -lcvnet -lcvcommon -lcvrtl")
+                           "-lcvnetwork -lcvhttpclient -lcvnet -lcvcommon -lcvrtl")
 corvane_install_pkg_config(cvipc "Publishes a program's methods as SOAP, JSON, JSONP and REST"
-                           "-lcvipc -lcvxml -lcvnetwork -lcvnet -lcvcommon -lcvrtl")
+                           "-lcvipc -lcvxml -lcvnetwork -lcvhttpclient -lcvnet -lcvcommon -lcvrtl")
 if(CORVANE_BUILD_MAPI)
     corvane_install_pkg_config(cvmapifmx "MAPI components and forms"
                                "-lcvmapifmx -lcvmapi -lcvcom -lcvui -lcvcommon -lcvrtl")
