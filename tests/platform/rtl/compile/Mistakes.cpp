@@ -10,10 +10,15 @@ class TCalc : public TDataModule {
 public:
     int Add(int a, int b) { return a + b; }
     void Take(TUndescribed) {}
+    std::function<void(int total)> OnTotal;
 
     static void Describe(TCvTypeBuilder<TCalc, TDataModule>& type) {
 #if defined(TooFewNames)
         type.Published("Add", &TCalc::Add, "a");
+#elif defined(TooManyNames)
+        type.Published("Add", &TCalc::Add, "a", "b", "c");
+#elif defined(EventNames)
+        type.Event("OnTotal", &TCalc::OnTotal);
 #elif defined(UndescribedType)
         type.Published("Take", &TCalc::Take, "value");
 #elif defined(OutByValue)
