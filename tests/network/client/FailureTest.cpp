@@ -1,6 +1,5 @@
 #include <atomic>
 
-#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Library.h"
 #include "tests/network/client/ClientFixture.h"
 
@@ -42,20 +41,24 @@ TEST_P(Failure, EachTimeOutEndsItsOwnStall) {
     const std::string deafAddress = "://127.0.0.1:" + std::to_string(deafPort);
     const std::string moreThanSocketsHold(48'000'000, 'x');
 
-    const std::pair<int TCvHTTPTimeOuts::*, std::function<void()>> stalls[] = {
-        {&TCvHTTPTimeOuts::ConnectTimeOut, [&] { Get("https" + deafAddress); }},
-        {&TCvHTTPTimeOuts::SendTimeOut,
-         [&] { Client.Request(httpPUT, "http" + deafAddress, moreThanSocketsHold, ""); }},
-        {&TCvHTTPTimeOuts::ReceiveTimeOut, [&] { Get(server.Url("/stall")); }},
-        {&TCvHTTPTimeOuts::ReceiveTimeOut, [&] { Get(server.Url("/half")); }},
+    // Each stall ends in the call that waits for it, and only through its own time-out: the others wait forever.
+    const std::tuple<int TCvHTTPTimeOuts::*, std::function<void()>, const char*, const char*> stalls[] = {
+        {&TCvHTTPTimeOuts::ConnectTimeOut, [&] { Get("https" + deafAddress); }, "WinHttpSendRequest",
+         "HttpSendRequest"},
+        {&TCvHTTPTimeOuts::SendTimeOut, [&] { Client.Request(httpPUT, "http" + deafAddress, moreThanSocketsHold, ""); },
+         "WinHttpSendRequest", "HttpSendRequest"},
+        {&TCvHTTPTimeOuts::ReceiveTimeOut, [&] { Get(server.Url("/stall")); }, "WinHttpReceiveResponse",
+         "HttpSendRequest"},
+        {&TCvHTTPTimeOuts::ReceiveTimeOut, [&] { Get(server.Url("/half")); }, "WinHttpQueryDataAvailable",
+         "InternetQueryDataAvailable"},
     };
-    for (const auto& [timeOut, stall] : stalls) {
+    for (const auto& [timeOut, stall, winHTTPCall, winINetCall] : stalls) {
         TCvHTTPTimeOuts& timeOuts = Client.GetTimeOuts();
         timeOuts.ConnectTimeOut = timeOuts.SendTimeOut = timeOuts.ReceiveTimeOut = 0;
         timeOuts.*timeOut = 200;
-        const std::uint64_t start = GetTickCount64();
-        EXPECT_THROW(stall(), ECvHTTPTimeOut);
-        EXPECT_GE(GetTickCount64() - start, 190);
+        EXPECT_THAT(ErrorOf(stall),
+                    StartsWith(IsWinHTTP() ? Concat("ECvWinHTTPTimeOut: The call to \"", winHTTPCall, "\"")
+                                           : Concat("ECvWinINetInternetTimeOut: The call to \"", winINetCall, "\"")));
         Client.SetTimeOuts({});
         EXPECT_EQ(Get(server.Url()), "ok");
     }
