@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -41,8 +42,17 @@ std::string TakeErrorInfo(HRESULT code) {
 }
 
 void ReportFailure(HRESULT result) {
-    if (Failed(result))
-        Application().HandleException(EOleException(TakeErrorInfo(result), result));
+    if (!Failed(result))
+        return;
+    const EOleException failure(TakeErrorInfo(result), result);
+    try {
+        Application().HandleException(failure);
+    } catch (const std::exception& error) {
+        fmt::print(stderr, "{}: {}\nThe exception handler failed on it: {}\n", ClassNameOf(failure), failure.what(),
+                   error.what());
+    } catch (...) {
+        fmt::print(stderr, "{}: {}\n", ClassNameOf(failure), failure.what());
+    }
 }
 
 }  // namespace corvane

@@ -80,7 +80,8 @@ HRESULT ComponentSafeCall(Body&& body) {
     return Failed(result) ? SetErrorInfo(E_UNEXPECTED, TakeErrorInfo(result)) : result;
 }
 
-/// Hands a failure that has no caller to go to over to the application's exception handler. Ignores a success.
+/// Hands a failure that has no caller to go to over to the application's exception handler. Ignores a success. Never
+/// raises: should the handler itself raise, both texts go to the standard error.
 void ReportFailure(HRESULT result);
 
 }  // namespace corvane

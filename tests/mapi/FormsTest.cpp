@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <thread>
 
 #include "mapi/FMX.fCvMAPIFields.h"
+#include "mapi/FMX.fCvMAPIFolderDialog.h"
 #include "mapi/FMX.fCvMAPIProperties.h"
 #include "mapi/FMX.uCvMAPIOutlook.h"
 #include "mapi/FMX.uCvMAPISession.h"
@@ -103,19 +106,66 @@ struct Forms : testing::Test {
     TComPtr<ICvMAPITable> Inbox;
 };
 
+TEST(FormLayout, EachFormHasItsCaptionSizeColoursAndPlaces) {
+    const struct {
+        std::function<std::unique_ptr<TForm>()> Make;
+        const char* Caption;
+        QSize Size;
+        const char* Title;  // null for a form without controls
+        int TitleWidth;
+        const char* Text;
+    } cases[] = {
+        {[] { return std::make_unique<TFrmCvMAPIFields>(); },
+         "Form4",
+         {640, 480},
+         "MAPI Table Fields",
+         120,
+         "This form displays all available fields of a MAPI table."},
+        {[] { return std::make_unique<TFrmCvMAPIProperties>(); },
+         "MAPI Properties",
+         {814, 480},
+         "MAPI Object Properties",
+         160,
+         "This form displays all available properties of a MAPI object."},
+        {[] { return std::make_unique<TFrmCvMAPIFolderDialog>(); }, "Select a folder...", {439, 335}, nullptr, 0, ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Caption);
+        const auto form = each.Make();
+        QDialog& window = form->GetWindow();
+        window.show();
+        EXPECT_EQ(window.windowTitle(), each.Caption);
+        EXPECT_EQ(window.size(), each.Size);
+        if (!each.Title) {
+            EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+            continue;
+        }
+        const int width = each.Size.width();
+        const auto& title = *window.findChild<QLabel*>("Label1");
+        EXPECT_EQ(title.text(), each.Title);
+        EXPECT_TRUE(title.font().bold());
+        EXPECT_FALSE(title.wordWrap());
+        EXPECT_EQ(window.findChild<QLabel*>("Label2")->text(), each.Text);
+        const std::pair<const char*, QRect> places[] = {
+            {"pnlHeader", {0, 0, width, 41}},   {"Label1", {9, 6, each.TitleWidth, 15}},
+            {"Label2", {21, 22, 344, 15}},      {"grdTableValues", {8, 48, width - 15, 385}},
+            {"pnlFooter", {0, 439, width, 41}}, {"btnClose", {width - 86, 449, 80, 22}},
+        };
+        for (const auto& [name, place] : places)
+            EXPECT_EQ(PlaceOf(window, name), place) << name;
+        EXPECT_EQ(window.findChild<QTableView*>()->verticalHeader()->defaultSectionSize(), 21);
+        const QImage picture = window.grab().toImage();
+        for (const auto& [y, colour] :
+             {std::pair(20, 0xFFFFFFFF), {40, 0xFF979797}, {439, 0xFF979797}, {460, 0xFFF0F0F0}})
+            EXPECT_EQ(picture.pixel(width - 140, y), colour) << y;
+    }
+}
+
 TEST_F(Forms, TheFieldsFormShowsATable) {
     std::vector<std::string> grid;
     WhenShown([&](QWidget& form) {
         grid = GridOf(form);
-        EXPECT_EQ(form.windowTitle(), "Form4");
-        EXPECT_EQ(form.size(), QSize(640, 480));
-        EXPECT_EQ(PlaceOf(form, "grdTableValues"), QRect(8, 48, 625, 385));
-        EXPECT_EQ(PlaceOf(form, "btnClose"), QRect(554, 449, 80, 22));
         EXPECT_EQ(form.findChild<QTableView*>()->rowHeight(0), 21);
-        const QImage picture = form.grab().toImage();
-        for (const auto& [y, colour] :
-             {std::pair(20, 0xFFFFFFFF), {40, 0xFF979797}, {439, 0xFF979797}, {460, 0xFFF0F0F0}})
-            EXPECT_EQ(picture.pixel(500, y), colour) << y;
     });
     OleCheck(Inbox->Next());
     OleCheck(Inbox->ShowFields());
@@ -168,9 +218,7 @@ TEST_F(Forms, ThePropertiesFormLoadsAndShowsAllValues) {
     std::vector<std::string> grid;
     WhenShown([&](QWidget& form) {
         grid = GridOf(form);
-        EXPECT_EQ(form.windowTitle(), "MAPI Properties");
-        EXPECT_EQ(PlaceOf(form, "grdTableValues"), QRect(8, 48, 799, 385));
-        EXPECT_EQ(PlaceOf(form, "btnClose"), QRect(728, 449, 80, 22));
+        EXPECT_EQ(form.findChild<QTableView*>()->rowHeight(0), 21);
     });
     OleCheck(FirstMessage()->ShowProperties());
     EXPECT_THAT(grid, Contains("Tag 80|Propname 150|Type 70|Value 247|PropID 75|PropGUID 150|"));

@@ -272,14 +272,20 @@ struct OutOfProcess : testing::Test {
 TEST_F(OutOfProcess, CallsRaiseOnceTheServerHasDied) {
     std::vector<std::string> reported;
     Application().OnException = [&](const std::exception& error) { reported.emplace_back(error.what()); };
-    {
+    // The server dies while the client waits for it, or between two calls.
+    for (const bool whileWaiting : {true, false}) {
         TCvMAPISession session;
         const int server = ProcessOf(session);
-        session.OnBeforeLogon = [&](TObject&) { kill(server, SIGKILL); };
-        EXPECT_EQ(CodeOf([&] { session.Logon(); }), RPC_E_DISCONNECTED);
+        const auto killServer = [server] { kill(server, SIGKILL); };
+        whileWaiting ? void(session.OnBeforeLogon = [&](TObject&) { killServer(); }) : killServer();
+        EXPECT_EQ(CodeOf([&] { session.Logon(); }), RPC_E_DISCONNECTED) << whileWaiting;
         EXPECT_EQ(CodeOf([&] { session.GetActive(); }), RPC_E_DISCONNECTED);
+        EXPECT_TRUE(Eventually([&] { return HasEnded(server); }));
     }
-    EXPECT_THAT(reported, ElementsAre(HasSubstr("other process is lost")));
+    EXPECT_THAT(reported, ElementsAre(HasSubstr("other process is lost"), HasSubstr("other process is lost")));
+    TCvMAPISession another;
+    another.Logon();
+    EXPECT_TRUE(another.GetActive());
     Application().OnException = nullptr;
 }
 

@@ -155,6 +155,22 @@ TEST_F(Sync, NoExceptionCrossesInvoke) {
     EXPECT_TRUE(IsFreed());
 }
 
+TEST_F(Sync, NoExceptionCrossesInvokeEvenWhenTheExceptionHandlerRaises) {
+    TCvOutlookSyncObjects& objects = MakeSelfFreeing(1);
+    TCvOutlookSyncObject* group = nullptr;
+    objects.OnSyncStart = [&, token = Token](TCvOutlookSyncObject& sender) { group = &sender; };
+    objects.OnError = [](auto&, HRESULT, std::string_view, bool&) { throw Exception("Handler failed"); };
+    objects.FlushQueues(false);
+    Groups[0]->Events.Broadcast(cSyncStartEvent);
+    ASSERT_NE(group, nullptr);
+
+    Application().OnException = [](const std::exception&) { throw Exception("Reporting failed"); };
+    const OleVariant lastFirst[] = {"Offline", -2147467259};
+    OleVariant result;
+    EXPECT_EQ(group->Invoke(cSyncErrorEvent, lastFirst, result), S_OK);
+    EXPECT_TRUE(IsFreed());
+}
+
 TEST_F(Sync, ItsCreatorStopsWhatIsRunningByDestroyingIt) {
     FailingCall = "1.Start() at 0";
     auto objects = Make(2);
