@@ -37,6 +37,14 @@ std::string Zip(const TFiles& files) {
     return ReadFile(folder.Path("a.zip"));
 }
 
+/// An access file that would admit anybody, if it could be read.
+constexpr std::string_view cUnreadable = "[Authentication]\nRequire=none\n; unreadable\n";
+
+/// The archive with each entry of `cUnreadable` damaged: its bytes no longer match their checksum.
+std::string Damaged(std::string archive) {
+    return ReplaceAll(archive, "; unreadable", "; UNREADABLE");
+}
+
 TFiles Below(std::string_view folder, const TFiles& files) {
     TFiles moved;
     for (const auto& [name, content] : files)
@@ -62,8 +70,17 @@ protected:
         for (const auto& [name, content] : files)
             Folder.Write(Server.GetWebServerRootDir().substr(Folder.Path().size()) + name, content);
     }
+    /// Each file of `cUnreadable` becomes a link to nothing.
+    void PutOnDiskUnreadable(const TFiles& files) {
+        PutOnDisk(files);
+        for (const auto& [name, content] : files)
+            if (content == cUnreadable) {
+                const std::string path = Server.GetWebServerRootDir() + name;
+                ASSERT_TRUE(fs::remove(path) && symlink("gone", path.c_str()) == 0) << path;
+            }
+    }
     void PutInArchive(std::string_view key, const TFiles& files) {
-        Folder.Write(Concat("rsc/", key, ".rsc"), Zip(files));
+        Folder.Write(Concat("rsc/", key, ".rsc"), Damaged(Zip(files)));
     }
 
     TReply Get(std::string_view path, std::string_view user = {}, std::string_view headers = {}) const {
@@ -170,6 +187,10 @@ TEST_F(StaticContent, CachesAFileInItsOwnFolder) {
 
     EXPECT_EQ(Get("shop").Header("Quarn-Cached"), "True");
     EXPECT_EQ(ReadFile(Server.GetWebServerRootDir() + "shop/index.html"), "shop index");
+    std::vector<std::string> written;  // and no draft left beside it
+    for (const auto& entry : fs::directory_iterator(Server.GetWebServerRootDir() + "shop"))
+        written.push_back(entry.path().filename());
+    EXPECT_THAT(written, testing::ElementsAre("index.html"));
     EXPECT_EQ(Get("shop").Header("Accept-Ranges"), "bytes");
     EXPECT_EQ(Get("").Body, "root index");
     EXPECT_EQ(Get("invented/index.html").Body, "root index");
@@ -206,7 +227,7 @@ protected:
             Server.SetWebServerRootDir(Folder.Write("file", "") + "/www");
         Server.SetCacheGeneratedFiles(caching != Off);
         if (source == Disk)
-            PutOnDisk(Below("shop/", files));
+            PutOnDiskUnreadable(Below("shop/", files));
         else if (source == ModuleArchive)
             PutInArchive("shop", files);
         else
@@ -216,7 +237,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(, StaticContentFrom,
-                         testing::Values(std::tuple(Disk, Off), std::tuple(ModuleArchive, Off),
+                         testing::Values(std::tuple(Disk, Off), std::tuple(Disk, On), std::tuple(ModuleArchive, Off),
                                          std::tuple(ModuleArchive, On), std::tuple(ModuleArchive, Unwritable),
                                          std::tuple(ServerArchive, Off), std::tuple(ServerArchive, On),
                                          std::tuple(ServerArchive, Unwritable)));
@@ -232,7 +253,10 @@ TEST_P(StaticContentFrom, TheAccessFileBesideAFileApplies) {
            {"broken/.access", "[Authentication\nRequire=list"},
            {"broken/a.txt", "x"},
            {"utf16/.access", "[\0A\0"s},
-           {"utf16/a.txt", "x"}});
+           {"utf16/a.txt", "x"},
+           {"unreadable/.access", std::string(cUnreadable)},
+           {"unreadable/a.txt", "x"},
+           {"unreadable/index.html", "x"}});
     EXPECT_EQ(Get("shop/open/page.shtml").Body, "part");
 
     const struct {
@@ -250,6 +274,8 @@ TEST_P(StaticContentFrom, TheAccessFileBesideAFileApplies) {
         {"shop/staff/index.html", "alice", 200},
         {"shop/broken/a.txt", "alice", 403},
         {"shop/utf16/a.txt", "alice", 403},
+        {"shop/unreadable/a.txt", "alice", 403},
+        {"shop/unreadable/", "alice", 403},
         {"shop/staff/.access", "alice", 404},
         {"shop/staff/.ACCESS", "alice", 404},
         {"shop/staff/%2eaccess", "alice", 404},
@@ -278,13 +304,6 @@ TEST_P(StaticContentFrom, NothingLeadsOutsideTheWebRoot) {
         EXPECT_THAT(Get(path).Body, Not(HasSubstr("SECRET"))) << path;
     for (const auto& entry : fs::recursive_directory_iterator(Folder.Path()))
         EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr("planted")));
-}
-
-TEST_F(StaticContent, AnAccessFileThatCannotBeOpenedDenies) {
-    PutOnDisk({{"shop/a.txt", "x"}});
-    ASSERT_EQ(symlink("gone", Folder.Path("www/shop/.access").c_str()), 0);
-    Server.SetActive(true);
-    EXPECT_EQ(StatusOf("shop/a.txt", "alice"), 403);
 }
 
 TEST_F(StaticContent, AFileThatStandsInForAnotherKeepsItsOwnRules) {

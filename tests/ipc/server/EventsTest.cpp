@@ -134,9 +134,11 @@ TEST_F(Events, PollsEndOnDisconnectCancelCloseAndDeactivation) {
     Get("json/SessionManager/CloseSession", {InSession(session->GetSessionId())});
     EXPECT_EQ(ReadReply(closed).Body, cTimedOut);
 
-    const TRawConnection stopped = waitingPoll(*Subscriber());
+    TRawConnection stopped = waitingPoll(*Subscriber());
     Server.SetActive(false);
     EXPECT_EQ(Sessions->SessionCount(), 0);
+    // Ended by the server: an error reply, or just the end of the connection.
+    EXPECT_NE(ReadReply(stopped).Status, 200);
 }
 
 TEST_F(Events, TenThousandArriveOnceAndInOrder) {
