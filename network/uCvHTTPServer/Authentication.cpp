@@ -69,12 +69,25 @@ bool SameHash(std::string_view a, std::string_view b) {
     return !a.empty() && CvSameSecret(LowerCase(a), LowerCase(b));
 }
 
+/// The hash of what the client vouches for: the method and the target, and with "auth-int" the body too. May read the
+/// body, and raises what that raises.
+std::string RequestHash(const TDigest& digest, const TCvHTTPServerRequest& request) {
+    std::string vouched = Concat(request.HTTP_REQUEST->Method, ":", digest.Uri);
+    if (digest.Qop == "auth-int") {
+        const auto body = request.GetBody();
+        vouched.append(":").append(MD5Hash(body ? std::string_view(body->AsStream().Bytes()) : std::string_view()));
+    }
+    return MD5Hash(vouched);
+}
+
 /// Whether the digest was made for this very request, by somebody who knows the password.
-bool IsRightResponse(const TDigest& digest, std::string_view passwordHash, const THTTP_REQUEST& request) {
+bool IsRightResponse(const TDigest& digest, std::string_view passwordHash, const TCvHTTPServerRequest& request) {
+    if (passwordHash.empty() || digest.Uri != request.HTTP_REQUEST->RawUrl)
+        return false;
     const std::string expected =
         MD5Hash(Concat(LowerCase(passwordHash), ":", digest.Nonce, ":", digest.NonceCount, ":", digest.ClientNonce, ":",
-                       digest.Qop, ":", MD5Hash(Concat(request.Method, ":", digest.Uri))));
-    return SameHash(expected, digest.Response) && !passwordHash.empty() && digest.Uri == request.RawUrl;
+                       digest.Qop, ":", RequestHash(digest, request)));
+    return SameHash(expected, digest.Response);
 }
 
 void LogOn(TCvHTTPServerRequest& request, TCvHTTPAuthentication type, std::string_view userName,
@@ -146,7 +159,7 @@ void TCvCustomHTTPServer::AuthenticateDigest(std::string_view parameters, TCvHTT
     const std::optional<TCvStoredPassword> stored = GetStoredPassword(authDigest, digest.UserName);
     const std::optional<std::uint32_t> count = TryStrToInt<std::uint32_t>(digest.NonceCount, 16);
     TNonceVerdict verdict = TNonceVerdict::Refused;
-    if (stored && count && IsRightResponse(digest, stored->PasswordHash, *request.HTTP_REQUEST))
+    if (stored && count && IsRightResponse(digest, stored->PasswordHash, request))
         verdict = FNonces->Use(digest.Nonce, *count);
 
     if (verdict == TNonceVerdict::Stale) {

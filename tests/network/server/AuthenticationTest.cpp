@@ -38,10 +38,22 @@ protected:
     /// Asks for "/a" with a digest that was made for `uri`.
     TReply Digest(std::string_view nonce, std::string_view count, std::string_view uri = "/a",
                   std::string_view password = "se:cret") const {
+        return Get("/a", Authorization(nonce, count, "auth", MD5Hash(Concat("GET:", uri)), uri, password));
+    }
+    /// Posts `body` to "/a" with an "auth-int" digest that was made for `signedBody`.
+    TReply DigestOfBody(std::string_view nonce, std::string_view body, std::string_view signedBody) const {
+        const std::string requestHash = MD5Hash(Concat("POST:/a:", MD5Hash(signedBody)));
+        return Exchange(RequestText("POST /a", Concat(Authorization(nonce, "00000001", "auth-int", requestHash),
+                                                      "Content-Length: ", std::to_string(body.size()), "\r\n")) +
+                        std::string(body));
+    }
+    std::string Authorization(std::string_view nonce, std::string_view count, std::string_view qop,
+                              std::string_view requestHash, std::string_view uri = "/a",
+                              std::string_view password = "se:cret") const {
         const std::string response = MD5Hash(Concat(Server.CalculatePasswordHash("ann", password), ":", nonce, ":",
-                                                    count, ":c:auth:", MD5Hash(Concat("GET:", uri))));
-        return Get("/a", Concat(R"(Authorization: Digest username="ann", cnonce="c", qop=auth, nonce=")", nonce,
-                                R"(", uri=")", uri, R"(", nc=)", count, R"(, response=")", response, "\"\r\n"));
+                                                    count, ":c:", qop, ":", requestHash));
+        return Concat(R"(Authorization: Digest username="ann", cnonce="c", qop=)", qop, R"(, nonce=")", nonce,
+                      R"(", uri=")", uri, R"(", nc=)", count, R"(, response=")", response, "\"\r\n");
     }
 
     std::atomic<int> Failures = 0;
@@ -91,6 +103,14 @@ TEST_F(HttpAuthentication, ADigestIsGoodOnceAndForItsOwnTarget) {
         EXPECT_THAT(reply.Header("WWW-Authenticate"), Not(HasSubstr("stale")));
     }
     EXPECT_EQ(Failures, 4);
+}
+
+TEST_F(HttpAuthentication, AnAuthIntDigestCoversTheBody) {
+    const auto serving = ServeUsers();
+    EXPECT_EQ(DigestOfBody(NewNonce(), "paid 10", "paid 10").Body, "ann/Staff/0");
+    EXPECT_EQ(DigestOfBody(NewNonce(), "paid 99", "paid 10").Status(), "401 Unauthorized");
+    EXPECT_EQ(DigestOfBody(NewNonce(), "", "").Body, "ann/Staff/1");
+    EXPECT_EQ(Failures, 1);
 }
 
 TEST_F(HttpAuthentication, AnExpiredNonceIsStaleAndNoFailure) {

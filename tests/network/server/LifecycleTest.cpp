@@ -2,6 +2,7 @@
 #include <deque>
 #include <thread>
 
+#include "platform/rtl/Files.h"
 #include "platform/rtl/FormStreaming.h"
 #include "tests/network/server/ServerFixture.h"
 
@@ -122,6 +123,9 @@ TEST_F(HttpServer, Answers503WhileAllWorkersAreBusyAndRecovers) {
 }
 
 TEST_F(HttpServer, DeactivatesUnderLoadWithIdleAndHalfSentConnections) {
+    // A deactivation that waited for any of these would outlast the test's own time limit.
+    WriteSettings("http/limits", "HeaderTimeout = 3600000\nIdleTimeout = 3600000\nBodyTimeout = 3600000\n"
+                                 "ReplyTimeout = 3600000\nMinBytesPerSecond = 1");
     std::atomic<int> served = 0;
     std::atomic<int> stuck = 0;
     const std::string large(32 << 20, 'x');
@@ -150,9 +154,7 @@ TEST_F(HttpServer, DeactivatesUnderLoadWithIdleAndHalfSentConnections) {
         });
     EXPECT_TRUE(Eventually([&] { return served > 1000; }));
 
-    const std::uint64_t start = GetTickCount64();
     Server.SetActive(false);
-    EXPECT_LT(GetTickCount64() - start, 15'000u) << "It has waited for a time-out";
     for (TRawConnection& client : open)
         EXPECT_NO_THROW(client.ReadToEnd());
 }

@@ -85,6 +85,7 @@ TEST(HttpService, RefusesMalformedRequestsAndCloses) {
         {post + "Transfer-Encoding: identity\r\n\r\n", 400},
         {post + "Transfer-Encoding:\r\n\r\n", 400},
         {post + "Transfer-Encoding:\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+        {post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
         {"POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
         {post + "Expect: miracles\r\n\r\n", 417},
         {chunked + "x\r\n", 400},
@@ -97,6 +98,8 @@ TEST(HttpService, RefusesMalformedRequestsAndCloses) {
         {chunked + "10000000000000001\r\n", 400},
         {chunked + "10000001\r\n", 413},
         {chunked + "0\r\nGET / HTTP/1.1\r\n\r\n", 400},
+        {chunked + "0\r\nA B: c\r\n\r\n", 400},
+        {chunked + "0\r\nA: \x01\r\n\r\n", 400},
         {chunked + "1;" + std::string(70'000, 'x'), 431},
         {"GET / HTTP/1.1\r\n\r\n", 400},
         {Get("/", "Host: localhost\r\n"), 400},
@@ -110,6 +113,7 @@ TEST(HttpService, RefusesMalformedRequestsAndCloses) {
         {Get("/", "A: b\rc\r\n"), 400},
         {Get("/", "A: b\0c\r\n"s), 400},
         {Get("/", ": b\r\n"), 400},
+        {Get("/", "A(b): c\r\n"), 400},
         {Get("/", "A: " + std::string(65'536, 'x') + "\r\n"), 431},
         {Get("/a\x7F"), 400},
         {Get("/a\tb"), 400},
@@ -121,9 +125,13 @@ TEST(HttpService, RefusesMalformedRequestsAndCloses) {
         {Get("a"), 400},
         {Get("*"), 400},
         {Get("ftp://h/"), 400},
+        {"GET http://u@h/ HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"GET /\r\n\r\n", 400},
         {"GET / HTTP/2.0\r\n\r\n", 505},
         {"\x16\x03\x01\x02", 400},
+        {"GET  / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"G@T / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET / HTTP/0.9\r\nHost: h\r\n\r\n", 505},
     };
     TTestServer server;
     server.Listen();
