@@ -112,7 +112,7 @@ private:
     };
 
     std::string Notes() const {
-        const std::string description = GetHTMLDocumentation(FMember, "Description");
+        std::string description = GetHTMLDocumentation(FMember, "Description");
         const std::string result = GetHTMLDocumentation(FMember, "Result");
         if (result.empty())
             return description;

@@ -32,6 +32,7 @@ void TCvSOAPClient::InitSOAPEnv(std::string_view serviceLocation, std::string_vi
         throw Exception("The SOAP Namespace alias must contain a valid alias!\r\nThe SOAP Namespace may not be the "
                         "default namespace.");
     std::vector<TNamespace> declared;
+    declared.reserve(namespaces.size());
     for (const std::string& declaration : namespaces)
         declared.push_back(ReadDeclaration(declaration));
 

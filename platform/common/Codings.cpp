@@ -74,8 +74,11 @@ std::string CvBase64Decode(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (const int value = Base64Value(text[i]); value >= 0 && padding == 0) {
             bits = bits << 6 | static_cast<std::uint32_t>(value);
-            if ((count += 6) >= 8)
-                bytes += static_cast<char>(bits >> (count -= 8));
+            count += 6;
+            if (count >= 8) {
+                count -= 8;
+                bytes += static_cast<char>(bits >> count);
+            }
         } else if (text[i] == '=' && count != 6 && padding < count / 2) {
             ++padding;
         } else if (!IsAnyOf(text[i], " \t\r\n")) {

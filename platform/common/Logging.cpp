@@ -116,7 +116,7 @@ private:
     std::shared_ptr<ICvLogAppender> Appender(const std::string& name) {
         if (auto known = (*FAppenders.Lock())[name].lock())
             return known;
-        const auto appender = RegisteredAppenders().Create(FSettings->GetSetting(name, "Class").value_or(""), name);
+        auto appender = RegisteredAppenders().Create(FSettings->GetSetting(name, "Class").value_or(""), name);
         appender->SetConfig(*FSettings);
         appender->Initialize();
         ReleaseAtExit(*appender);

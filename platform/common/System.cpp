@@ -31,6 +31,7 @@ utsname SystemNames() {
 /// Starts a program that inherits none of this process's sockets and signal settings. Returns an `errno` value.
 int Launch(std::vector<std::string> command) {
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (std::string& word : command)
         arguments.push_back(word.data());
     arguments.push_back(nullptr);
@@ -106,9 +107,13 @@ void CvShellExecOpenWebSite(std::string_view url) {
 
     const char* setting = secure_getenv("BROWSER");
     int error = ENOENT;
-    for (const std::string_view browser : CvTokenize(setting && *setting ? setting : "xdg-open", ':'))
-        if (!CvTrim(browser).empty() && (error = Launch(BrowserCommand(browser, url))) == 0)
+    for (const std::string_view browser : CvTokenize(setting && *setting ? setting : "xdg-open", ':')) {
+        if (CvTrim(browser).empty())
+            continue;
+        error = Launch(BrowserCommand(browser, url));
+        if (error == 0)
             return;
+    }
     errno = error;
     RaiseLastOSError("Cannot start a browser");
 }

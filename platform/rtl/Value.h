@@ -25,9 +25,10 @@ const TCvTypeInfo& TypeOf();
 class TValue {
 public:
     TValue() = default;
+    // The constraint keeps this from standing in for the copy and move constructors.
     template <class T>
         requires(!std::is_same_v<std::remove_cvref_t<T>, TValue> && detail::cTravels<T>)
-    TValue(T&& value);
+    TValue(T&& value);  // NOLINT(bugprone-forwarding-reference-overload)
 
     TValue(const TValue& other);
     TValue(TValue&& other) noexcept;

@@ -205,7 +205,7 @@ inline constexpr TValueOps cOps = MakeOps<T>();
 
 template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, TValue> && detail::cTravels<T>)
-TValue::TValue(T&& value)
+TValue::TValue(T&& value)  // NOLINT(bugprone-forwarding-reference-overload)
     : TValue(TypeOf<T>(), [&](void* place) {
           using Stored = detail::TStored<detail::TPlain<T>>;
           if constexpr (detail::Referent<detail::TPlain<T>>)

@@ -16,7 +16,7 @@ void CheckStored(bool stored) {
 template <class Place>
 void Store(Place place, std::string_view text) {
     if (text.find('\0') != std::string_view::npos)  // it would end the text
-        Store(place, ReplaceAll(text, std::string_view("", 1), "\uFFFD"));
+        Store(place, ReplaceAll(text, std::string_view("\0", 1), "\uFFFD"));
     else
         CheckStored(place.set_value(text.empty() ? "" : text.data(), text.size()));
 }
