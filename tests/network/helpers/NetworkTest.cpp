@@ -168,6 +168,10 @@ TEST(Wlan, AMachineWithoutWirelessHasNoInterfaces) {
         EXPECT_EQ(WlanCloseHandle(handle), NO_ERROR);
         EXPECT_EQ(WlanCloseHandle(handle), ERROR_INVALID_HANDLE);
         EXPECT_EQ(ErrorOf([&] { WlanEnumInterfaces(handle); }), "Exception: Error: 6");
+        const TWlanHandle next = WlanOpenHandle(version);
+        EXPECT_NE(next, handle);
+        EXPECT_TRUE(WlanEnumInterfaces(next)->InterfaceInfo.empty());
+        EXPECT_EQ(WlanCloseHandle(next), NO_ERROR);
     });
 }
 

@@ -48,6 +48,7 @@ TEST_F(PipeClient, RetriesOnlyWithAutoReconnect) {
     Client.Connect(-1);
     ASSERT_TRUE(Becomes(npcsDisconnected));
     EXPECT_EQ(failures, 1);
+    EXPECT_EQ(Client.GetLastConnectErrCode(), ERROR_FILE_NOT_FOUND);
 
     Client.AutoReconnect = true;
     Client.MinWaitBeforeReconnect = 1;
