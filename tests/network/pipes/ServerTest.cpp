@@ -187,6 +187,30 @@ TEST_F(PipeServer, StoppingWithManyBusyClientsLeavesNothingBehind) {
     EXPECT_THAT(Log.Take(0), IsEmpty());
 }
 
+TEST(PipeServerEnd, MayComeOnAnotherThreadWhileItsClientsAreBusy) {
+    auto server = std::make_unique<TCvNamedPipeServer>();
+    server->PipeName = OwnPipeName();
+    server->SetMaxConnections(0);
+    server->OnDataReceivedS = [&](auto id, std::string_view text) { server->SendMsg(id, text); };
+    server->Start();
+    std::vector<std::unique_ptr<TCvNamedPipeClient>> clients(8);
+    for (auto& client : clients) {
+        client = std::make_unique<TCvNamedPipeClient>();
+        client->PipeName = OwnPipeName();
+        client->AutoReconnect = false;
+        client->SetReceiveSyncType(rsThreaded);
+        client->OnDataReceivedS = [&client](auto, std::string_view text) { CodeOf([&] { client->SendMsg(text); }); };
+        client->Connect(-1);
+    }
+    for (const auto& client : clients) {
+        ASSERT_TRUE(Eventually([&] { return client->GetStatus() == npcsConnected; }));
+        client->SendMsg("back and forth");
+    }
+    std::async(std::launch::async, [&] { server.reset(); }).get();
+    for (const auto& client : clients)
+        EXPECT_TRUE(Eventually([&] { return client->GetStatus() == npcsDisconnected; }));
+}
+
 TEST_F(PipeServer, RestartsAfterStandBy) {
     Connect();
     Server.OnStopped = [&](auto&) { Log.Add("stopped"); };
