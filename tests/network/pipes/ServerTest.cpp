@@ -42,6 +42,20 @@ TEST_F(PipeServer, RefusesBadArguments) {
               "ECvNamedPipeWriteError: Failed to write data!\r\nThe connection has been terminated.");
 }
 
+TEST_F(PipeServer, SendsToOneConnectionOrToAll) {
+    Connect();
+    TPipe other(4096);
+    ASSERT_EQ(other.Open(OwnPipePath(), cPatience), NO_ERROR);
+    ASSERT_THAT(Log.Take(1), ElementsAre("connected"));
+    Server.SendMsg(Id, "one");
+    Server.SendMsg(0, "all");
+    EXPECT_EQ(Read(), Text("one"));
+    EXPECT_EQ(Read(), Text("all"));
+    std::string message;
+    EXPECT_EQ(other.Read(message), NO_ERROR);
+    EXPECT_EQ(message, Text("all"));
+}
+
 TEST_F(PipeServer, AdmitsNoMoreThanMaxConnections) {
     Server.SetMaxConnections(1);
     Connect();
