@@ -109,33 +109,49 @@ void AddGateways(rtnl_route& route, TAdapters& adapters) {
     }
 }
 
-std::vector<TSockAddr> ReadDnsServers() try {
+struct TDnsServer {
+    TSockAddr Address;
+    /// The interface, by name or index, through which a link-local server is reached; empty for any.
+    std::string Zone;
+};
+
+std::vector<TDnsServer> ReadDnsServers() try {
     constexpr std::string_view cKeyword = "nameserver";
     const std::string configuration = ReadFile("/etc/resolv.conf");
-    std::vector<TSockAddr> servers;
+    std::vector<TDnsServer> servers;
     for (const std::string_view line : CvTokenize(configuration, '\n')) {
         if (!line.starts_with(cKeyword))
             continue;
         const std::string_view rest = CvTrim(line.substr(cKeyword.size()));
         const auto [text, zone, hasZone] = Cut(rest.substr(0, rest.find_first_of(" \t#;")), "%");
         if (const auto v4 = RtlIpv4StringToAddressW(text))
-            servers.push_back({.Family = afInet, .V4 = *v4});
+            servers.push_back({{.Family = afInet, .V4 = *v4}});
         else if (const auto v6 = RtlIpv6StringToAddressW(text))
-            servers.push_back({.Family = afInet6, .V6 = *v6});
+            servers.push_back({{.Family = afInet6, .V6 = *v6}, std::string(zone)});
     }
     return servers;
 } catch (const EFOpenError&) {
     return {};
 }
 
+/// A link-local server belongs to the adapter that its zone names, or without a zone to each.
+bool Serves(const TDnsServer& server, const TAdapterAddresses& adapter) {
+    return !IsLinkLocal(server.Address) || server.Zone.empty() || server.Zone == adapter.AdapterName ||
+           server.Zone == std::to_string(adapter.IfIndex);
+}
+
 void AddDnsServers(TAdapters& adapters) {
-    const std::vector<TSockAddr> servers = ReadDnsServers();
+    const std::vector<TDnsServer> servers = ReadDnsServers();
     for (TAdapterAddresses& adapter : adapters) {
         if (adapter.IfIndex == cLoopbackIndex || adapter.UnicastAddresses.empty())
             continue;
-        adapter.DnsServers = servers;
-        for (TSockAddr& server : adapter.DnsServers)
-            server.ScopeId = IsLinkLocal(server) ? adapter.IfIndex : 0;
+        for (const TDnsServer& server : servers) {
+            if (!Serves(server, adapter))
+                continue;
+            TSockAddr& address = adapter.DnsServers.emplace_back(server.Address);
+            if (IsLinkLocal(address))
+                address.ScopeId = adapter.IfIndex;
+        }
     }
 }
 

@@ -51,7 +51,8 @@ struct TAdapterAddresses {
     std::vector<TUnicastAddress> UnicastAddresses;
     /// Those of the default routes.
     std::vector<TSockAddr> Gateways;
-    /// The resolver's, which are the same for every adapter that has an address; none for loopback.
+    /// The resolver's, for every adapter that has an address, but a link-local one only for the adapter that its zone
+    /// names; none for loopback.
     std::vector<TSockAddr> DnsServers;
 };
 

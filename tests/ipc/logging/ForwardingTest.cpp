@@ -5,6 +5,7 @@
 #include <future>
 
 #include "ipc/uCvIPCLogAppenders.h"
+#include "ipc/uCvIPCLogAppenders/internal/Record.h"
 #include "network/uCvHTTPServer.h"
 #include "network/uCvNamedPipes.h"
 #include "platform/common/System.h"
@@ -63,6 +64,17 @@ protected:
 private:
     TFileDescriptor FTurn{open("/tmp/corvane-test-viewer.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0644)};
 };
+
+TEST(LogRecord, NamesTheCategoryWithoutTheRoot) {
+    for (const auto& [loggerName, category] : {std::pair{"root.Shop.Till", "Shop.Till"},
+                                               {"ROOT.Shop", "Shop"},
+                                               {"rooted.Shop", "rooted.Shop"},
+                                               {"Shop.root.Till", "Shop.root.Till"},
+                                               {"root", "root"}}) {
+        const TCvLogEntry entry{.Sender = "Till", .LoggerName = loggerName, .Level = llError, .Message = "m"};
+        EXPECT_THAT(LogRecordToXML(entry), HasSubstr(Concat("<category>", category, "</category>"))) << loggerName;
+    }
+}
 
 class PipeForwarding : public Forwarding {
 protected:

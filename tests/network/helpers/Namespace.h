@@ -35,7 +35,8 @@ inline void InOwnNetwork(const std::function<void()>& body) {
     const TRunResult probe = RunProcess({"unshare", "--map-root-user", "--net", "--mount", "sh", "-c",
                                          "PATH=$PATH:/usr/sbin:/sbin ip link add name x type veth peer name y"});
     if (probe.ExitCode != 0)
-        GTEST_SKIP() << "A network namespace is not permitted here: " << probe.Output;
+        GTEST_SKIP() << "A network namespace is not permitted here (exit code " << probe.ExitCode
+                     << "): " << probe.Output;
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
     const TRunResult result = RunProcess({"unshare", "--map-root-user", "--net", "--mount", ExecutablePath(),
                                           Concat("--gtest_filter=", test.test_suite_name(), ".", test.name())},

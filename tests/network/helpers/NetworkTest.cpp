@@ -57,9 +57,11 @@ TEST(Adapters, HaveTheirAddressesAndGateways) {
         EXPECT_EQ(lan->RenewIPV4Address(), ERROR_NOT_SUPPORTED);
 
         Shell(
-            R"(printf '# nameserver 1.1.1.1\nnameserver 10.1.0.53 # ours\nnameserver\tfe80::53%%lan\n' > $CORVANE_CONFIG_DIR/dns
+            R"(printf '# nameserver 1.1.1.1\nnameserver 10.1.0.53 # ours\nnameserver\tfe80::53%%lan\nnameserver fe80::54%%5\n' > $CORVANE_CONFIG_DIR/dns
                  mount --bind $CORVANE_CONFIG_DIR/dns /etc/resolv.conf)");
-        EXPECT_THAT(Texts(TCvNetworkAdapters().FindAdapter("lan")->DNSServers), ElementsAre("10.1.0.53", "fe80::53%7"));
+        const TCvNetworkAdapters configured;
+        EXPECT_THAT(Texts(configured.FindAdapter("lan")->DNSServers), ElementsAre("10.1.0.53", "fe80::53%7"));
+        EXPECT_THAT(Texts(configured.FindAdapter("spare")->DNSServers), ElementsAre("10.1.0.53", "fe80::54%5"));
     });
 }
 
@@ -168,6 +170,10 @@ TEST(Wlan, AMachineWithoutWirelessHasNoInterfaces) {
         EXPECT_EQ(WlanCloseHandle(handle), NO_ERROR);
         EXPECT_EQ(WlanCloseHandle(handle), ERROR_INVALID_HANDLE);
         EXPECT_EQ(ErrorOf([&] { WlanEnumInterfaces(handle); }), "Exception: Error: 6");
+        const TWlanHandle next = WlanOpenHandle(version);
+        EXPECT_NE(next, handle);
+        EXPECT_TRUE(WlanEnumInterfaces(next)->InterfaceInfo.empty());
+        EXPECT_EQ(WlanCloseHandle(next), NO_ERROR);
     });
 }
 

@@ -48,6 +48,7 @@ TEST_F(PipeClient, RetriesOnlyWithAutoReconnect) {
     Client.Connect(-1);
     ASSERT_TRUE(Becomes(npcsDisconnected));
     EXPECT_EQ(failures, 1);
+    EXPECT_EQ(Client.GetLastConnectErrCode(), ERROR_FILE_NOT_FOUND);
 
     Client.AutoReconnect = true;
     Client.MinWaitBeforeReconnect = 1;
@@ -111,6 +112,29 @@ TEST_F(PipeClient, AServerThatDoesNotReadCannotHangDisconnect) {
     EXPECT_EQ(sender.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     Client.Disconnect(true);
     EXPECT_NE(sender.get(), NO_ERROR);
+}
+
+TEST_F(PipeClient, ThreadsThatSendAtOnceKeepTheirMessagesWhole) {
+    constexpr size_t cSize = 300'000;
+    constexpr int cSenders = 6;
+    constexpr int cMessages = 20;
+    std::atomic<int> whole = 0;
+    std::atomic<int> broken = 0;
+    Server.SetReceiveSyncType(rsThreaded);
+    Server.OnDataReceivedB = [&](auto, std::span<const std::byte> data) {
+        const std::string_view text = AsText(data);
+        ++(text.size() == cSize && text.find_first_not_of(text[0]) == text.npos ? whole : broken);
+    };
+    Server.Start();
+    Client.Connect(cPatience);
+    std::vector<std::future<void>> senders;
+    for (char mark = 'a'; mark < 'a' + cSenders; ++mark)
+        senders.push_back(std::async(std::launch::async, [&, mark] {
+            for (int i = 0; i < cMessages; ++i)
+                Client.SendMsg(AsBytes(std::string(cSize, mark)));
+        }));
+    EXPECT_TRUE(Eventually([&] { return whole + broken == cSenders * cMessages; }));
+    EXPECT_EQ(broken, 0);
 }
 
 TEST_F(PipeClient, ItsPasswordIsReadButNeverStored) {

@@ -42,6 +42,20 @@ TEST_F(PipeServer, RefusesBadArguments) {
               "ECvNamedPipeWriteError: Failed to write data!\r\nThe connection has been terminated.");
 }
 
+TEST_F(PipeServer, SendsToOneConnectionOrToAll) {
+    Connect();
+    TPipe other(4096);
+    ASSERT_EQ(other.Open(OwnPipePath(), cPatience), NO_ERROR);
+    ASSERT_THAT(Log.Take(1), ElementsAre("connected"));
+    Server.SendMsg(Id, "one");
+    Server.SendMsg(0, "all");
+    EXPECT_EQ(Read(), Text("one"));
+    EXPECT_EQ(Read(), Text("all"));
+    std::string message;
+    EXPECT_EQ(other.Read(message), NO_ERROR);
+    EXPECT_EQ(message, Text("all"));
+}
+
 TEST_F(PipeServer, AdmitsNoMoreThanMaxConnections) {
     Server.SetMaxConnections(1);
     Connect();
@@ -185,6 +199,30 @@ TEST_F(PipeServer, StoppingWithManyBusyClientsLeavesNothingBehind) {
     EXPECT_EQ(CountOpenDescriptors(), descriptors);
     EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads; }));
     EXPECT_THAT(Log.Take(0), IsEmpty());
+}
+
+TEST(PipeServerEnd, MayComeOnAnotherThreadWhileItsClientsAreBusy) {
+    auto server = std::make_unique<TCvNamedPipeServer>();
+    server->PipeName = OwnPipeName();
+    server->SetMaxConnections(0);
+    server->OnDataReceivedS = [&](auto id, std::string_view text) { server->SendMsg(id, text); };
+    server->Start();
+    std::vector<std::unique_ptr<TCvNamedPipeClient>> clients(8);
+    for (auto& client : clients) {
+        client = std::make_unique<TCvNamedPipeClient>();
+        client->PipeName = OwnPipeName();
+        client->AutoReconnect = false;
+        client->SetReceiveSyncType(rsThreaded);
+        client->OnDataReceivedS = [&client](auto, std::string_view text) { CodeOf([&] { client->SendMsg(text); }); };
+        client->Connect(-1);
+    }
+    for (const auto& client : clients) {
+        ASSERT_TRUE(Eventually([&] { return client->GetStatus() == npcsConnected; }));
+        client->SendMsg("back and forth");
+    }
+    std::async(std::launch::async, [&] { server.reset(); }).get();
+    for (const auto& client : clients)
+        EXPECT_TRUE(Eventually([&] { return client->GetStatus() == npcsDisconnected; }));
 }
 
 TEST_F(PipeServer, RestartsAfterStandBy) {

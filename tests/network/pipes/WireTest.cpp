@@ -40,6 +40,14 @@ TEST_F(Wire, MessagesHaveTheseBytes) {
     EXPECT_EQ(pong.substr(0, 13), cMarker + '\x02' + noon);
     EXPECT_EQ(DecodePipeMessage(pong)->SendOn.Days, 45000.5);
     EXPECT_NEAR(DecodePipeMessage(pong)->ReceivedOn.Days, Now().Days, 0.1);
+
+    auto ping = std::async(std::launch::async, [&] { return Server.GetConnections()[0]->SendPing(cPatience); });
+    const std::string request = Read();
+    ASSERT_EQ(request.size(), 21U);
+    EXPECT_EQ(request.substr(0, 5), cMarker + '\x01');
+    EXPECT_EQ(request.substr(13), std::string(8, '\0'));
+    Raw.Write(cMarker + '\x02' + request.substr(5, 8) + request.substr(5, 8));  // received as it was sent
+    EXPECT_EQ(ping.get(), 0);
 }
 
 TEST_F(Wire, AnIdleConnectionIsChecked) {
