@@ -86,6 +86,8 @@ void TCvAppServerSession::Close() {
         FLogger.Debug("Closing Session {}", GetSessionHash());
         FTimer->Cancel();
         FEvents->Close();
+        if (const auto manager = FSessionManager.Lease<TCvAppServerSessionManager>())
+            manager->Unlist(*this);
     }
     ClearValues();
 

@@ -100,6 +100,12 @@ void TCvAppServerSessionManager::Enlist(const TSessionPtr& session) {
                   session->GetLogonName(), FSessions.size());
 }
 
+void TCvAppServerSessionManager::Unlist(const TCvAppServerSession& session) {
+    const auto lock = Locked("Session.Close", INFINITE);
+    if (const TSessionPtr listed = Unindex(session))
+        std::erase(FSessions, listed);
+}
+
 TSessionPtr TCvAppServerSessionManager::Unindex(const TCvAppServerSession& session) {
     const auto [first, last] = FSessionsById.equal_range(session.GetSessionId());
     const auto entry = std::find_if(first, last, [&](const auto& other) { return other.second.get() == &session; });

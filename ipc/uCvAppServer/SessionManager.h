@@ -74,7 +74,7 @@ public:
     /// Takes the active session with that logon name and id out of the list, and closes it.
     void CloseSessionByName(std::string_view userName, std::string_view sessionId);
 
-    /// The list is in the order of creation, and keeps sessions that were closed in any other way.
+    /// The open sessions, in the order of creation.
     size_t SessionCount();
     /// Waits for the lock without limit.
     size_t Count();
@@ -126,6 +126,8 @@ private:
     /// The active sessions that pass the test, oldest first.
     TSessions Select(std::string_view lockedBy, const std::function<bool(TCvAppServerSession&)>& test = {});
     void Enlist(const TSessionPtr& session);
+    /// Forgets a session that has closed, whoever closed it.
+    void Unlist(const TCvAppServerSession& session);
     void ChangeSessionId(TCvAppServerSession& session, std::string_view sessionId);
     static void CloseEach(const TSessions& sessions);
 

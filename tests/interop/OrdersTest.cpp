@@ -74,19 +74,38 @@ TEST_F(OrdersExample, CurlUsesTheRESTVerbs) {
 
 TEST_F(OrdersExample, BadInputGetsAnErrorBodyAndTheNextCallWorks) {
     const std::string deepJSON = "@" + Folder.Write("deep.json", "{\"a\":" + std::string(100'000, '['));
-    const std::pair<std::string_view, TArguments> cases[] = {
-        {"json/Calc/Add", {"--json", R"({"a":20,)"}},
-        {"json/Calc/Add", {"--json", deepJSON}},
-        {"json/Calc/Add", {"-H", "Content-Type: text/xml", "-d", "<Add><a>1</b>"}},
-        {"json/Calc/Add?a=twenty&b=1", {}},
-        {"json/Calc/Add?a=2147483647&b=1", {}},
-        {"json/Calc/DivMod?a=-2147483648&b=-1", {}},
-        {"json/Calc/Divide?a=1&b=0", {}},
-        {"json/Calc/Subtract", {}},
-        {"json/AppServer/WebServerRootDir", {}},
+    const TArguments xml{"-H", "Content-Type: text/xml", "-H", "Accept: text/xml", "-d"};
+    const TArguments soap{"-H", "Content-Type: text/xml", "-H", "SOAPAction: Calc/Add", "-d"};
+    const auto with = [](TArguments arguments, std::string last) {
+        arguments.push_back(std::move(last));
+        return arguments;
     };
-    for (const auto& [path, arguments] : cases) {
-        EXPECT_THAT(Curl(path, arguments), AllOf(HasSubstr(R"("errorMessage":")"), testing::EndsWith("} 500"))) << path;
+    const std::string json = R"({"className":")";
+    std::string opening, closing;
+    for (int depth = 0; depth < 10'000; ++depth) {
+        opening += "<a>";
+        closing += "</a>";
+    }
+    const std::string deepXML = Concat("<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'><s:Body><Add>",
+                                       opening, closing, "</Add></s:Body></s:Envelope>");
+    const std::tuple<std::string_view, TArguments, std::string, std::string_view> cases[] = {
+        {"json/Calc/Add", {"--json", R"({"a":20,)"}, json, " 500"},
+        {"json/Calc/Add", {"--json", deepJSON}, json, " 500"},
+        {"json/Calc/Add", {"-H", "Content-Type: text/xml", "-d", "<Add><a>1</b>"}, json, " 500"},
+        {"json/Calc/Add?a=twenty&b=1", {}, json, " 500"},
+        {"json/Calc/Add?a=2147483647&b=1", {}, json, " 500"},
+        {"json/Calc/DivMod?a=-2147483648&b=-1", {}, json, " 500"},
+        {"json/Calc/Divide?a=1&b=0", {}, json, " 500"},
+        {"json/Calc/Subtract", {}, json, " 500"},
+        {"json/AppServer/WebServerRootDir", {}, json, " 500"},
+        {"jsonp/Calc/Add?a=twenty&b=1&success=show", {}, "showError(" + json, " 500"},
+        {"json/Calc/Add", with(xml, "<Add><a>1</b>"), "<Error><ClassName>", " 500"},
+        {"json/Calc/Add", with(xml, "<Add><a>twenty</a></Add>"), "<Error><ClassName>", " 500"},
+        {"soap/Calc", with(soap, "<s:Envelope"), "<soap:Fault><faultcode>", " 200"},
+        {"soap/Calc", with(soap, deepXML), "<soap:Fault><faultcode>", " 200"},
+    };
+    for (const auto& [path, arguments, body, status] : cases) {
+        EXPECT_THAT(Curl(path, arguments), AllOf(HasSubstr(body), testing::EndsWith(status))) << path;
         EXPECT_EQ(Curl("json/Calc/Add/1/2"), "3 200");
     }
 }

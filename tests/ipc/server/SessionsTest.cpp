@@ -108,7 +108,7 @@ TEST_F(AppServer, LetsAdministratorsListAndDropSessionsByHash) {
     EXPECT_THAT(list.ToJSON(), Not(HasSubstr(ann)));
     EXPECT_EQ(Get(drop, root).Status, 200);
     EXPECT_EQ(Get("json/SessionManager/KeepSessionAlive", {InSession(ann)}).Status, 404);
-    EXPECT_EQ(Sessions->SessionCount(), 3);
+    EXPECT_EQ(Sessions->SessionCount(), 2);
 }
 
 TEST_F(AppServer, KeepsNamesAndValuesInASession) {
@@ -257,6 +257,7 @@ TEST_F(AppServer, ServesLogOnsCallsExpiriesAndLogOffsFromManyThreads) {
         clients.emplace_back(work, thread);
     clients.clear();
     EXPECT_TRUE(Eventually([&] { return closed == threads * rounds; }));
+    EXPECT_EQ(Sessions->SessionCount(), 0);  // whichever way each one closed
     Sessions.reset();
 }
 
