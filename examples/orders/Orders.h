@@ -44,6 +44,7 @@ public:
     std::vector<TOrder> GetOrders() {
         const std::scoped_lock lock(FMutex);
         std::vector<TOrder> orders;
+        orders.reserve(FOrders.size());
         for (const auto& [id, order] : FOrders)
             orders.push_back(order);
         return orders;

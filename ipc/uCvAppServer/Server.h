@@ -127,7 +127,7 @@ private:
     friend class TCvAppServerModule;
     friend class TCvAppServerSessionManager;
     friend class TDispatcher;
-    friend void SetSession(std::shared_ptr<TCvAppServerSession> session);
+    friend void SetSession(const std::shared_ptr<TCvAppServerSession>& session);
 
     TCvModuleLease<TCvAppServerSessionManager> LeaseSessionManager() const;
     /// That of `CurrentAppServer()`, even while that server is ending.

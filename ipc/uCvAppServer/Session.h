@@ -34,7 +34,7 @@ std::string GenerateSessionId();
 /// The calling thread's session, which lives at least as long as it is that; null when there is none.
 TCvAppServerSession* Session();
 /// Makes a session, or none, the calling thread's. A request that is not authenticated takes on its user and role.
-void SetSession(std::shared_ptr<TCvAppServerSession> session);
+void SetSession(const std::shared_ptr<TCvAppServerSession>& session);
 
 using TCvOnSetThreadSession = std::function<void(TCvAppServerSession* session)>;
 /// Called by `SetSession`. Assign it before a server is active.

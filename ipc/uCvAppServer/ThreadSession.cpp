@@ -23,7 +23,7 @@ std::shared_ptr<TCvAppServerSession> ExchangeSession(std::shared_ptr<TCvAppServe
     return std::exchange(threadSession, std::move(session));
 }
 
-void SetSession(std::shared_ptr<TCvAppServerSession> session) {
+void SetSession(const std::shared_ptr<TCvAppServerSession>& session) {
     ExchangeSession(session);
     if (session) {
         if (TCvHTTPServerRequest* request = HTTPRequest(); request && request->AuthenticationType == authNone) {

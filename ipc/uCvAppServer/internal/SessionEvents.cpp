@@ -3,10 +3,10 @@
 namespace corvane {
 
 void TSessionEvents::Subscribe(std::string_view moduleName, std::string_view eventName,
-                               TCvRegisteredEvent subscription) {
+                               const TCvRegisteredEvent& subscription) {
     const std::scoped_lock lock(FLock);
     if (!FClosed)
-        FRegisteredEvents.try_emplace(TKey(moduleName, eventName), std::move(subscription));
+        FRegisteredEvents.try_emplace(TKey(moduleName, eventName), subscription);
 }
 
 void TSessionEvents::Unsubscribe(std::string_view moduleName, std::string_view eventName) {
@@ -103,10 +103,10 @@ void TSessionEvents::Close() {
     Clear();
 }
 
-void TSessionEvents::AddCallBack(std::string_view address, std::shared_ptr<TCallBack> callBack) {
+void TSessionEvents::AddCallBack(std::string_view address, const std::shared_ptr<TCallBack>& callBack) {
     const std::scoped_lock lock(FLock);
     if (!FClosed)
-        FCallBacks.try_emplace(std::string(address), std::move(callBack));
+        FCallBacks.try_emplace(std::string(address), callBack);
 }
 
 std::shared_ptr<TCallBack> TSessionEvents::FindCallBack(std::string_view address) const {

@@ -33,7 +33,7 @@ struct TCvAppServerWaitEvents {
 /// slips between a poll's look at the queue and its wait; nothing slow happens under it. Thread-safe.
 class TSessionEvents {
 public:
-    void Subscribe(std::string_view moduleName, std::string_view eventName, TCvRegisteredEvent subscription);
+    void Subscribe(std::string_view moduleName, std::string_view eventName, const TCvRegisteredEvent& subscription);
     void Unsubscribe(std::string_view moduleName, std::string_view eventName);
     /// The most specific subscription that covers the event; that to everything only when `orCatchAll`.
     std::optional<TCvRegisteredEvent> Match(std::string_view moduleName, std::string_view eventName,
@@ -53,7 +53,7 @@ public:
     void Close();
 
     /// Keeps the client that the address has already.
-    void AddCallBack(std::string_view address, std::shared_ptr<TCallBack> callBack);
+    void AddCallBack(std::string_view address, const std::shared_ptr<TCallBack>& callBack);
     std::shared_ptr<TCallBack> FindCallBack(std::string_view address) const;
 
     /// Numbers the polls in the log.
