@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "network/uCvNamedPipes.h"
+#include "platform/rtl/Messages.h"
 #include "platform/rtl/Thread.h"
 
 namespace corvane {
@@ -13,11 +14,18 @@ void PipeRoundTrip(benchmark::State& state) {
     server.PipeName = "corvane-bench-" + std::to_string(GetCurrentProcessId());
     server.SetReceiveSyncType(rsThreaded);
     server.OnCmdReceivedS = [](TCvNamedPipeConnectionID, std::string_view text) { return std::string(text); };
+    bool connected = false;
+    server.OnConnected = [&](TCvNamedPipeConnectionID) { connected = true; };
     server.Start();
 
     TCvNamedPipeClient client;
     client.PipeName = server.PipeName;
     client.Connect(cTimeOut);
+    // Even threaded handlers wait until this thread has seen the connection.
+    while (!connected) {
+        WaitMessage(cTimeOut);
+        ProcessMessages();
+    }
 
     const std::string command(state.range(0), 'x');
     for ([[maybe_unused]] const auto run : state)
