@@ -1,6 +1,7 @@
 #include "platform/rtl/Thread.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,7 +21,17 @@ struct TThreadName {
     std::string Text;
 };
 
+/// A process here may have thousands of threads asleep, one for each session. Newer kernels give a process a futex
+/// table of its own, sized for a few threads a processor, and then every wake-up searches a long chain of sleepers.
+/// The kernel's shared table is sized for the machine. Older kernels know neither, and ignore the request.
+void UseTheSharedFutexTable() {
+    constexpr int PR_FUTEX_HASH = 78;
+    constexpr unsigned long PR_FUTEX_HASH_SET_SLOTS = 1;
+    prctl(PR_FUTEX_HASH, PR_FUTEX_HASH_SET_SLOTS, 0UL, 0UL, 0UL);
+}
+
 pthread_t StartThread(std::function<void()> body, size_t stackSize) {
+    [[maybe_unused]] static const bool sharedFutexTable = (UseTheSharedFutexTable(), true);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     if (stackSize != 0)
