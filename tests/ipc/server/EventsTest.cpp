@@ -137,8 +137,10 @@ TEST_F(Events, PollsEndOnDisconnectCancelCloseAndDeactivation) {
     TRawConnection stopped = waitingPoll(*Subscriber());
     Server.SetActive(false);
     EXPECT_EQ(Sessions->SessionCount(), 0);
-    // Ended by the server: an error reply, or just the end of the connection.
-    EXPECT_NE(ReadReply(stopped).Status, 200);
+    // Ended by the closing of its session, or by the server: the time-out reply, an error, or the end of the
+    // connection.
+    const auto reply = ReadReply(stopped);
+    EXPECT_TRUE(reply.Status != 200 || reply.Body == cTimedOut) << reply.Body;
 }
 
 TEST_F(Events, TenThousandArriveOnceAndInOrder) {
