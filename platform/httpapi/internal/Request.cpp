@@ -56,16 +56,62 @@ bool Disconnects(std::uint32_t flags) {
     return (flags & HTTP_SEND_RESPONSE_FLAG_DISCONNECT) != 0;
 }
 
+/// Beyond this many the pool frees the records that are given back.
+constexpr size_t cMaxPooledRequests = 512;
+
 }  // namespace
 
-TRequest::TRequest(const TLimits& limits, const THTTP_TRANSPORT_ADDRESS& address, bool secure)
-    : TParsedRequest(limits), FRemoteAddress(address.RemoteAddress), FLocalAddress(address.LocalAddress) {
-    Address = {FRemoteAddress, FLocalAddress, address.RemotePort, address.LocalPort};
-    Secure = secure;
+TRequestPool::~TRequestPool() {
+    for (TRequest* list : {FFree, FReturned.load(std::memory_order_acquire)})
+        while (list)
+            delete std::exchange(list, list->FNextFree);
+}
+
+TRequestPtr TRequestPool::Take(const THTTP_TRANSPORT_ADDRESS& address, bool secure) {
+    if (!FFree)
+        FFree = FReturned.exchange(nullptr, std::memory_order_acquire);
+    TRequestPtr request;
+    if (FFree) {
+        request.reset(std::exchange(FFree, FFree->FNextFree));
+        request->FNextFree = nullptr;
+        FCount.fetch_sub(1, std::memory_order_relaxed);
+    } else {
+        request.reset(new TRequest(FLimits));
+    }
+    request->FPool = shared_from_this();
+    request->FRemoteAddress = address.RemoteAddress;
+    request->FLocalAddress = address.LocalAddress;
+    request->Address = {request->FRemoteAddress, request->FLocalAddress, address.RemotePort, address.LocalPort};
+    request->Secure = secure;
+    return request;
+}
+
+void TRequestPool::Put(TRequest& request) noexcept {
+    if (FCount.fetch_add(1, std::memory_order_relaxed) >= cMaxPooledRequests) {
+        FCount.fetch_sub(1, std::memory_order_relaxed);
+        delete &request;
+        return;
+    }
+    request.FNextFree = FReturned.load(std::memory_order_relaxed);
+    while (!FReturned.compare_exchange_weak(request.FNextFree, &request, std::memory_order_release,
+                                            std::memory_order_relaxed)) {
+    }
 }
 
 TRequest::~TRequest() {
     Abandon();
+}
+
+void TRequest::Release() noexcept {
+    Abandon();
+    Restart();
+    FBodyRead = 0;
+    FOwed.reset();
+    FReplying = false;
+    FReplyHasBody = false;
+    // The last record in use may take the pool with it.
+    const std::shared_ptr<TRequestPool> pool = std::move(FPool);
+    pool->Put(*this);
 }
 
 void TRequest::Abandon() {

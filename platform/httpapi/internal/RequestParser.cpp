@@ -96,6 +96,17 @@ bool EndsInVersion(std::string_view line) {
            IsDigit(version[7]);
 }
 
+/// A buffer that grew beyond this for one request gives its memory back rather than keep it for the next.
+constexpr size_t cKeptBufferBytes = 4 << 10;
+constexpr size_t cKeptUnknownHeaders = 64;
+
+void Empty(std::string& buffer) {
+    if (buffer.capacity() > cKeptBufferBytes)
+        std::string().swap(buffer);
+    else
+        buffer.clear();
+}
+
 }  // namespace
 
 /// Fills in a request from its complete head. The body is TBodyDecoder's, which is stricter and needs no look-ahead.
@@ -139,6 +150,35 @@ private:
 
     TParsedRequest& FRequest;
 };
+
+void TParsedRequest::Restart() {
+    RequestId = 0;
+    ConnectionId = 0;
+    UrlContext = 0;
+    Version = {};
+    Verb = HttpVerbUnparsed;
+    Secure = false;
+    Method = {};
+    RawUrl = {};
+    CookedUrl = {};
+    Address = {};
+    Headers.KnownHeaders.fill({});
+    if (Headers.UnknownHeaders.capacity() > cKeptUnknownHeaders)
+        std::vector<THTTP_HEADER>().swap(Headers.UnknownHeaders);
+    else
+        Headers.UnknownHeaders.clear();
+
+    KeepAlive = false;
+    ExpectsContinue = false;
+    Empty(Body);
+    Empty(FText);
+    Empty(FUrl);
+    FRepeatedHeaders.clear();
+    FDecoder = {};
+    FHeadBytes = 0;
+    FLastFourBytes = 0;
+    FHasHeaders = false;
+}
 
 const TStatus* TParsedRequest::Parse(std::string_view& input) {
     if (!FHasHeaders)
