@@ -20,6 +20,11 @@ class TPort;
 
 /// What all connections share. It lasts as long as the last of them, which may be longer than the service.
 struct TEnvironment {
+    TEnvironment() = default;
+    TEnvironment(const TEnvironment&) = delete;
+    TEnvironment& operator=(const TEnvironment&) = delete;
+    ~TEnvironment() { Requests->Close(); }
+
     const TLimits Limits = TLimits::Load();
     const std::shared_ptr<TRequestPool> Requests = std::make_shared<TRequestPool>(Limits);
     const TPoller Poller;
