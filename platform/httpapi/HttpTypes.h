@@ -182,9 +182,18 @@ struct THTTP_REQUEST {
     THTTP_COOKED_URL CookedUrl;
     THTTP_TRANSPORT_ADDRESS Address;
     THTTP_REQUEST_HEADERS Headers;
+
+protected:
+    friend struct THttpRequestRelease;
+    /// Ends the use of the record. The service keeps its own records, and their memory, for requests to come.
+    virtual void Release() noexcept { delete this; }
 };
 using PHTTP_REQUEST = THTTP_REQUEST*;
-using THttpRequestPtr = std::unique_ptr<THTTP_REQUEST>;
+
+struct THttpRequestRelease {
+    void operator()(THTTP_REQUEST* request) const noexcept { request->Release(); }
+};
+using THttpRequestPtr = std::unique_ptr<THTTP_REQUEST, THttpRequestRelease>;
 
 // Replies
 

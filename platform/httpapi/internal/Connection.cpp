@@ -150,9 +150,8 @@ bool TConnection::Read(const TPort& port) {
 
 void TConnection::Consume(std::string_view& input, const TPort& port) {
     if (!FRequest)
-        FRequest = std::make_unique<TRequest>(
-            Limits(), THTTP_TRANSPORT_ADDRESS{FRemoteText, FLocalText, FRemotePort, FLocalAddress.Port},
-            FTransport.IsSecure());
+        FRequest = FEnvironment->Requests->Take({FRemoteText, FLocalText, FRemotePort, FLocalAddress.Port},
+                                                FTransport.IsSecure());
     const size_t bodyBefore = FRequest->Body.size();
     if (const TStatus* refusal = FRequest->Parse(input))
         Refuse(*refusal);
@@ -178,7 +177,7 @@ bool TConnection::IsRequestReady() const {
     return FRequest && (FRequest->IsComplete() || FRequest->Body.size() > cBufferedBodyBytes);
 }
 
-std::unique_ptr<TRequest> TConnection::Lend() {
+TRequestPtr TConnection::Lend() {
     FRequest->ConnectionId = FId;
     FRequest->Borrow(shared_from_this());
     FBodyPatience = Limits().BodyTimeout;

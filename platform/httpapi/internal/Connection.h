@@ -20,7 +20,13 @@ class TPort;
 
 /// What all connections share. It lasts as long as the last of them, which may be longer than the service.
 struct TEnvironment {
+    TEnvironment() = default;
+    TEnvironment(const TEnvironment&) = delete;
+    TEnvironment& operator=(const TEnvironment&) = delete;
+    ~TEnvironment() { Requests->Close(); }
+
     const TLimits Limits = TLimits::Load();
+    const std::shared_ptr<TRequestPool> Requests = std::make_shared<TRequestPool>(Limits);
     const TPoller Poller;
     std::atomic<std::uint64_t> Backlog = 0;
     std::atomic<std::uint64_t> WaitingWorkers = 0;
@@ -43,7 +49,7 @@ public:
 
     struct TProgress {
         /// A request that is ready for its queue. It has the loan.
-        std::unique_ptr<TRequest> Request;
+        TRequestPtr Request;
         /// The service should let go of the connection.
         bool Closed = false;
     };
@@ -100,7 +106,7 @@ private:
     void Consume(std::string_view& input, const TPort& port);
     void BeginBody(const TPort& port);
     bool IsRequestReady() const;
-    std::unique_ptr<TRequest> Lend();
+    TRequestPtr Lend();
     void EndReply();
     /// False when the wait was cancelled.
     bool WaitFor(TFlow need, std::uint64_t until) const;
@@ -120,7 +126,7 @@ private:
     /// What has been read beyond the current request, and how much of that has been parsed since.
     std::string FReadAhead;
     size_t FReadAheadUsed = 0;
-    std::unique_ptr<TRequest> FRequest;
+    TRequestPtr FRequest;
     std::shared_ptr<const TSignal> FCancellation;
     std::uint64_t FPhaseStart = 0;
     std::uint64_t FDeadline = 0;

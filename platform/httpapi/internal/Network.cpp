@@ -136,7 +136,7 @@ void TNetwork::Admit(const TPort& port, TFileDescriptor socket, const TSockAddr&
     FClients.emplace(connection->GetId(), TClient{connection, &port});
 }
 
-void TNetwork::Dispatch(const TClient& client, std::unique_ptr<TRequest> request) {
+void TNetwork::Dispatch(const TClient& client, TRequestPtr request) {
     const TRoute* route = client.Port->FindRoute(*request, client.Connection->GetLocalAddress());
     if (!route)
         return request->Refuse(cNotFound);

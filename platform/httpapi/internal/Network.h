@@ -33,7 +33,7 @@ private:
     void HandleEvent(const epoll_event& event);
     void Accept(const TPort& port, const TListener& listener);
     void Admit(const TPort& port, TFileDescriptor socket, const TSockAddr& remote);
-    void Dispatch(const TClient& client, std::unique_ptr<TRequest> request);
+    void Dispatch(const TClient& client, TRequestPtr request);
     void Sweep();
     void MakeRoom();
     void CloseUnusedPorts();

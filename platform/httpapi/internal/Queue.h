@@ -26,7 +26,7 @@ struct TUrlGroup {
 
 struct TQueue {
     struct TEntry {
-        std::unique_ptr<TRequest> Request;
+        TRequestPtr Request;
         std::uint64_t Arrival;
     };
 

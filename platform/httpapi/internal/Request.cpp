@@ -56,16 +56,83 @@ bool Disconnects(std::uint32_t flags) {
     return (flags & HTTP_SEND_RESPONSE_FLAG_DISCONNECT) != 0;
 }
 
+/// Beyond this many the pool frees the records that are given back.
+constexpr size_t cMaxPooledRequests = 512;
+
 }  // namespace
 
-TRequest::TRequest(const TLimits& limits, const THTTP_TRANSPORT_ADDRESS& address, bool secure)
-    : TParsedRequest(limits), FRemoteAddress(address.RemoteAddress), FLocalAddress(address.LocalAddress) {
-    Address = {FRemoteAddress, FLocalAddress, address.RemotePort, address.LocalPort};
-    Secure = secure;
+TRequestPtr TRequestPool::Take(const THTTP_TRANSPORT_ADDRESS& address, bool secure) {
+    if (!FFree) {
+        FFree = FReturned.exchange(nullptr, std::memory_order_acquire);
+        FCount.fetch_sub(std::exchange(FTaken, 0), std::memory_order_relaxed);
+    }
+    TRequestPtr request;
+    if (FFree) {
+        request.reset(std::exchange(FFree, FFree->FNextFree));
+        request->FNextFree = nullptr;
+        ++FTaken;
+        // What this thread wrote before is likely still in its cache, which the worker has only read.
+        request->Restart();
+    } else {
+        request.reset(new TRequest(FLimits));
+        request->FPool = shared_from_this();
+    }
+    request->FRemoteAddress = address.RemoteAddress;
+    request->FLocalAddress = address.LocalAddress;
+    request->Address = {request->FRemoteAddress, request->FLocalAddress, address.RemotePort, address.LocalPort};
+    request->Secure = secure;
+    return request;
+}
+
+void TRequestPool::Close() {
+    FClosed.store(true);
+    while (FFree)
+        delete std::exchange(FFree, FFree->FNextFree);
+    FreeReturned();
+}
+
+/// The caller holds the pool, which the records that it frees may let go of.
+void TRequestPool::Put(TRequest& request) noexcept {
+    if (FClosed.load()) {
+        delete &request;
+        return;
+    }
+    if (FCount.fetch_add(1, std::memory_order_relaxed) >= cMaxPooledRequests) {
+        FCount.fetch_sub(1, std::memory_order_relaxed);
+        delete &request;
+        return;
+    }
+    request.FNextFree = FReturned.load(std::memory_order_relaxed);
+    while (!FReturned.compare_exchange_weak(request.FNextFree, &request, std::memory_order_release,
+                                            std::memory_order_relaxed)) {
+    }
+    // Closing may have begun after the first look.
+    if (FClosed.load())
+        FreeReturned();
+}
+
+void TRequestPool::FreeReturned() noexcept {
+    for (TRequest* list = FReturned.exchange(nullptr, std::memory_order_acquire); list;)
+        delete std::exchange(list, list->FNextFree);
 }
 
 TRequest::~TRequest() {
     Abandon();
+}
+
+void TRequest::Restart() {
+    TParsedRequest::Restart();
+    FBodyRead = 0;
+    FOwed.reset();
+    FReplying = false;
+    FReplyHasBody = false;
+}
+
+void TRequest::Release() noexcept {
+    Abandon();
+    // The record may be freed at once, and the pool with it.
+    const std::shared_ptr<TRequestPool> pool = FPool;
+    pool->Put(*this);
 }
 
 void TRequest::Abandon() {

@@ -1,6 +1,7 @@
 #include "platform/httpapi/internal/RequestParser.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/beast/http/basic_parser.hpp>
 #include <limits>
 
@@ -70,10 +71,31 @@ THTTP_VERB VerbOf(std::string_view method) {
     return HttpVerbUnknown;
 }
 
+constexpr size_t cLongestKnownHeader = std::ranges::max(cKnownHeaders, {}, &std::string_view::size).size();
+constexpr size_t cMostKnownHeadersOfOneLength = 8;
+
+/// The ids of the known headers by the length of their names, each list ended by HttpHeaderRequestMaximum.
+constexpr auto cKnownHeadersByLength = [] {
+    std::array<std::array<std::uint8_t, cMostKnownHeadersOfOneLength + 1>, cLongestKnownHeader + 1> table{};
+    for (auto& ids : table)
+        ids.fill(HttpHeaderRequestMaximum);
+    for (std::uint8_t id = 0; id < HttpHeaderRequestMaximum; ++id) {
+        auto& ids = table[cKnownHeaders[id].size()];
+        *std::ranges::find(ids, HttpHeaderRequestMaximum) = id;
+    }
+    return table;
+}();
+static_assert(std::ranges::all_of(cKnownHeadersByLength,
+                                  [](const auto& ids) { return ids.back() == HttpHeaderRequestMaximum; }));
+
 /// HttpHeaderRequestMaximum for a header that has none.
 THTTP_HEADER_ID HeaderIdOf(std::string_view name) {
-    const auto* found = std::ranges::find_if(cKnownHeaders, [&](auto known) { return CvSameText(known, name); });
-    return static_cast<THTTP_HEADER_ID>(found - cKnownHeaders);
+    if (name.size() > cLongestKnownHeader)
+        return HttpHeaderRequestMaximum;
+    for (const std::uint8_t id : cKnownHeadersByLength[name.size()])
+        if (id == HttpHeaderRequestMaximum || CvSameText(cKnownHeaders[id], name))
+            return static_cast<THTTP_HEADER_ID>(id);
+    return HttpHeaderRequestMaximum;
 }
 
 /// Tells an absent header from an empty one.
@@ -94,6 +116,17 @@ bool EndsInVersion(std::string_view line) {
     const std::string_view version = line.substr(line.rfind(' ') + 1);
     return version.size() == 8 && version.starts_with("HTTP/") && IsDigit(version[5]) && version[6] == '.' &&
            IsDigit(version[7]);
+}
+
+/// A buffer that grew beyond this for one request gives its memory back rather than keep it for the next.
+constexpr size_t cKeptBufferBytes = 4 << 10;
+constexpr size_t cKeptUnknownHeaders = 64;
+
+void Empty(std::string& buffer) {
+    if (buffer.capacity() > cKeptBufferBytes)
+        std::string().swap(buffer);
+    else
+        buffer.clear();
 }
 
 }  // namespace
@@ -139,6 +172,35 @@ private:
 
     TParsedRequest& FRequest;
 };
+
+void TParsedRequest::Restart() {
+    RequestId = 0;
+    ConnectionId = 0;
+    UrlContext = 0;
+    Version = {};
+    Verb = HttpVerbUnparsed;
+    Secure = false;
+    Method = {};
+    RawUrl = {};
+    CookedUrl = {};
+    Address = {};
+    Headers.KnownHeaders.fill({});
+    if (Headers.UnknownHeaders.capacity() > cKeptUnknownHeaders)
+        std::vector<THTTP_HEADER>().swap(Headers.UnknownHeaders);
+    else
+        Headers.UnknownHeaders.clear();
+
+    KeepAlive = false;
+    ExpectsContinue = false;
+    Empty(Body);
+    Empty(FText);
+    Empty(FUrl);
+    FRepeatedHeaders.clear();
+    FDecoder = {};
+    FHeadBytes = 0;
+    FLastFourBytes = 0;
+    FHasHeaders = false;
+}
 
 const TStatus* TParsedRequest::Parse(std::string_view& input) {
     if (!FHasHeaders)

@@ -75,6 +75,11 @@ public:
     /// Decoded bytes are appended; the reader may take them away.
     std::string Body;
 
+protected:
+    /// Makes the record ready for the next request as if it were new, but keeps the memory of buffers that are not
+    /// unusually large.
+    void Restart();
+
 private:
     class THeadParser;
 

@@ -25,6 +25,35 @@ TEST(HttpService, DescribesTheRequest) {
                 testing::ContainsRegex("Date: [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} 2[0-9]{3} [0-9:]{8} GMT\r\n"));
 }
 
+TEST(HttpService, DescribesEachRequestOfAConnectionByItselfAlone) {
+    TTestServer server([](THTTP_REQUEST& request) {
+        const THTTP_REQUEST_HEADERS& headers = request.Headers;
+        Reply(request,
+              fmt::format("{}|{}|{}|{}|{}", request.Method, headers.KnownHeaders[HttpHeaderAccept],
+                          headers.UnknownHeaders.size(), request.CookedUrl.QueryString, ReceiveBody(request).Bytes));
+    });
+    server.Listen();
+    const struct {
+        std::string Request;
+        std::string Description;
+    } cases[] = {
+        {"POST /a?q=1 HTTP/1.1\r\nHost: h\r\nAccept: x\r\nAccept: y\r\nX-A: 1\r\nX-B: 2\r\n"
+         "Content-Length: 4\r\n\r\nbody",
+         "POST|x, y|2|?q=1|body"},
+        {"GET /b HTTP/1.1\r\nHost: h\r\n\r\n", "GET||0||"},
+        {"PUT /c?r HTTP/1.1\r\nHost: h\r\nX-C: 3\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+         "PUT||1|?r|ok"},
+        {"GET /d HTTP/1.1\r\nHost: h\r\n\r\n", "GET||0||"},
+    };
+    TRawConnection client(server.Port);
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [request, description] : cases) {
+            client.Send(request);
+            ASSERT_THAT(client.ReadHttpReply(), EndsWith("\r\n\r\n" + description)) << request;
+        }
+    }
+}
+
 TEST(HttpService, AnswersPipelinedRequestsInOrderEvenAfterTheClientHasFinishedSending) {
     TTestServer server;
     server.Listen();
