@@ -4,12 +4,14 @@
 
 #include "platform/xml/XMLParser.h"
 
-namespace corvane::detail {
+namespace corvane {
 
-/// Appends what it receives to a text.
-class TXMLWriter final : public TCvXMLHandler {
+/// Appends what it receives to a text as XML, escaping texts and values and closing an empty element in its start tag.
+/// Names are written as they come. A text that is not valid UTF-8 or holds characters that XML forbids still gives
+/// well-formed XML, with U+FFFD in their place.
+class TCvXMLWriter final : public TCvXMLHandler {
 public:
-    explicit TXMLWriter(std::string& xml) : FXML(xml) {}
+    explicit TCvXMLWriter(std::string& xml) : FXML(xml) {}
 
     void StartElement(std::string_view name, std::span<const TCvXMLAttribute> attributes) override;
     void Characters(std::string_view text) override;
@@ -22,4 +24,4 @@ private:
     bool FInStartTag = false;
 };
 
-}  // namespace corvane::detail
+}  // namespace corvane
