@@ -13,10 +13,11 @@
 namespace corvane {
 namespace {
 
-std::string EnvelopeStart() {
-    return Concat(R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:xsi=")", cXMLSchemaInstanceNamespace,
-                  R"(" xmlns:xsd=")", cXMLSchemaNamespace, R"(" xmlns:soap=")", cSOAPEnvelopeNamespace,
-                  R"("><soap:Body>)");
+const std::string& EnvelopeStart() {
+    static const std::string start = Concat(R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:xsi=")",
+                                            cXMLSchemaInstanceNamespace, R"(" xmlns:xsd=")", cXMLSchemaNamespace,
+                                            R"(" xmlns:soap=")", cSOAPEnvelopeNamespace, R"("><soap:Body>)");
+    return start;
 }
 
 constexpr std::string_view cEnvelopeEnd = "</soap:Body></soap:Envelope>";
@@ -149,8 +150,9 @@ std::string TDispatcher::ExecuteSOAPMethod(TCvAppServerCustomModule& module, std
     const std::string responseName = Concat(module.GetModuleName(), "_", methodName, "Response");
     CvCheckXMLName(responseName);
     const TCvXMLAttribute declaration{"xmlns", FServer.GetTargetNameSpace()};
-    std::string reply = EnvelopeStart();
+    std::string reply;
     reply.reserve(512);
+    reply += EnvelopeStart();
     TCvXMLWriter response(reply);
     response.StartElement(responseName, std::span(&declaration, 1));
     const auto body = FRequest.GetBody();
