@@ -26,11 +26,14 @@ void CallSOAP(benchmark::State& state, std::string_view method, std::string_view
     const TCvStringStream request(Concat(R"(<Envelope xmlns="http://schemas.xmlsoap.org/soap/envelope/"><Body><)",
                                          method, ">", arguments, "</", method, "></Body></Envelope>"));
     for ([[maybe_unused]] const auto run : state) {
-        TCvDOMDocument reply;
+        std::string reply;
+        TCvXMLWriter response(reply);
+        response.StartElement("Response", {});
         TCvSOAPInvoker invoker(calc, "Calc");
-        invoker.Initialize(method, request, reply.CreateRoot("Response"));
+        invoker.Initialize(method, request, response);
         invoker.Invoke();
-        benchmark::DoNotOptimize(reply.GetXML());
+        response.EndElement("Response");
+        benchmark::DoNotOptimize(reply);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Reflection.h"
 #include "platform/rtl/Text.h"
+#include "platform/xml/DOM.h"
 
 namespace corvane {
 namespace {
@@ -88,9 +89,11 @@ private:
 
     void CheckMethodElement(std::string_view name) const {
         const std::string& method = FInvoker.GetMethodOrPropertyName();
-        const std::string longName = Concat(FInvoker.GetModuleName(), "_", method);
-        if (!CvSameText(name, method) && !CvSameText(name, longName))
-            RaiseUnexpected(longName, name);
+        const std::string& module = FInvoker.GetModuleName();
+        const bool isLongName = name.size() == module.size() + 1 + method.size() && StartsText(name, module) &&
+                                name[module.size()] == '_' && EndsText(name, method);
+        if (!isLongName && !CvSameText(name, method))
+            RaiseUnexpected(Concat(module, "_", method), name);
     }
 
     bool IsHeaderElement(std::string_view name) const {
@@ -131,9 +134,8 @@ bool IsNull(const TValue& value) {
 
 }  // namespace
 
-void TCvSOAPInvoker::Initialize(std::string_view methodName, const TCvStringStream& request,
-                                TCvDOMElement responseElm) {
-    FResponseElm = std::move(responseElm);
+void TCvSOAPInvoker::Initialize(std::string_view methodName, const TCvStringStream& request, TCvXMLWriter& response) {
+    FResponse = &response;
     TCvInvoker::Initialize(methodName);
     if (GetMember().Method && !request.Bytes().empty()) {
         TCvSOAPDeserializer reader(*this);
@@ -152,14 +154,16 @@ void TCvSOAPInvoker::WriteValue(std::string_view name, const TValue& value) cons
     CheckWritable(value);
     if (IsNull(value))
         return;
-    const TCvDOMElement element = FResponseElm.AddElement(name);
+    CvCheckXMLName(name);
+    FResponse->StartElement(name, {});
     if (value.GetDataKind() == dkString && GetResultType() == &TypeOf<CvXMLString>())
-        element.SetInnerXML(value.AsString());
+        CvParseXMLFragment(value.AsString(), *FResponse);
     else
-        CvSerialize(value, element,
+        CvSerialize(value, *FResponse,
                     {.ExcludeRoot = value.GetDataKind() != dkInterface,
                      .ExcludeNamespaces = true,
                      .DeclaredMembersOnly = true});
+    FResponse->EndElement(name);
 }
 
 }  // namespace corvane

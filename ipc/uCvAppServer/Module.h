@@ -23,7 +23,7 @@ namespace corvane {
 class TCvAppServer;
 class TCvAppServerCustomModule;
 class TCvAppServerQueryParams;
-class TCvDOMElement;
+class TCvXMLWriter;
 class TCvInvoker;
 class TCvLogger;
 
@@ -101,7 +101,7 @@ public:
     /// Each runs one call, with its permission check and the module's events. `resultMimeType` comes in as the type
     /// that the client wants and goes out as that of the result, which is null when there is none.
     void ExecuteSOAPMethod(TCvAppServer& sender, TCvHTTPServerRequest& serverRequest, std::string_view methodName,
-                           const TCvStringStream& request, const TCvDOMElement& responseElm);
+                           const TCvStringStream& request, TCvXMLWriter& response);
     std::shared_ptr<TStream> ExecuteJSONMethod(TCvAppServer& sender, TCvHTTPServerRequest& serverRequest,
                                                std::string_view methodName, const TCvAppServerQueryParams& queryParams,
                                                std::string_view pathParams, std::string& resultMimeType);

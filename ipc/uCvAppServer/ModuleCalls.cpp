@@ -102,11 +102,11 @@ bool TCvAppServerCustomModule::HasPermission(std::string_view methodName, TCvApp
 
 void TCvAppServerCustomModule::ExecuteSOAPMethod(TCvAppServer& sender, TCvHTTPServerRequest& serverRequest,
                                                  std::string_view methodName, const TCvStringStream& request,
-                                                 const TCvDOMElement& responseElm) {
+                                                 TCvXMLWriter& response) {
     TCall call{sender, serverRequest, reqSOAP, std::string(methodName)};
     TCvSOAPInvoker invoker(*FModule, GetModuleName());
     Execute(
-        call, invoker, [&] { invoker.Initialize(methodName, request, responseElm); }, [&] { invoker.Invoke(); });
+        call, invoker, [&] { invoker.Initialize(methodName, request, response); }, [&] { invoker.Invoke(); });
 }
 
 std::shared_ptr<TStream> TCvAppServerCustomModule::ExecuteJSONMethod(

@@ -33,6 +33,9 @@ public:
     using ECvDomError::ECvDomError;
 };
 
+/// Raises ECvDomError unless the text is an XML name, as an element or an attribute must have.
+void CvCheckXMLName(std::string_view name);
+
 /// `dsoRequired` raises ECvDomNotFound when nothing matches. The other two apply to names, never to values.
 enum TCvDOMSelectOption : std::uint8_t { dsoRequired = 0, dsoIgnoreCase = 3, dsoIgnorePrefix = 4 };
 using TCvDOMSelectOptions = TCvSet<TCvDOMSelectOption>;

@@ -16,7 +16,16 @@ pugi::xml_node NodeOf(const TCvDOMElement& element) {
     return TDOMAccess::NodeOf(element);
 }
 
+bool IsASCIIName(std::string_view name) {
+    const auto canFollow = [](char c) {
+        return IsLetter(c) || c == '_' || (c >= '0' && c <= ':') || c == '-' || c == '.';
+    };
+    return !name.empty() && (IsLetter(name.front()) || name.front() == '_') && std::ranges::all_of(name, canFollow);
+}
+
 bool IsName(std::string_view name) {
+    if (IsASCIIName(name))
+        return true;
     const auto canStart = [](char32_t c) {
         return c < 0x80 ? IsLetter(static_cast<char>(c)) || c == '_'
                         : c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0xFFFE;
@@ -27,11 +36,6 @@ bool IsName(std::string_view name) {
             return false;
     }
     return true;
-}
-
-void CheckName(std::string_view name) {
-    if (!IsName(name))
-        throw ECvDomError(Quoted(name) + " is not a valid XML name!");
 }
 
 pugi::xml_attribute FindAttribute(pugi::xml_node node, std::string_view name) {
@@ -76,6 +80,11 @@ auto Fragment(std::string_view xml) {
 
 }  // namespace
 
+void CvCheckXMLName(std::string_view name) {
+    if (!IsName(name))
+        throw ECvDomError(Quoted(name) + " is not a valid XML name!");
+}
+
 std::string_view TCvDOMElement::GetName() const {
     return NodeOf(*this).name();
 }
@@ -98,7 +107,7 @@ std::string TCvDOMElement::GetAttribute(std::string_view name) const {
 }
 
 TCvDOMElement TCvDOMElement::SetAttribute(std::string_view name, std::string_view value) const {
-    CheckName(name);
+    CvCheckXMLName(name);
     pugi::xml_node node = NodeOf(*this);
     const pugi::xml_attribute existing = FindAttribute(node, name);
     detail::SetAttribute(existing ? existing : node.append_attribute(std::string(name).c_str()), value);
@@ -160,7 +169,7 @@ void TCvDOMElement::AppendXML(std::string_view xml) const {
 }
 
 TCvDOMElement TCvDOMElement::AddElement(std::string_view name, std::string_view namespaceURI) const {
-    CheckName(name);
+    CvCheckXMLName(name);
     const pugi::xml_node node = NodeOf(*this).append_child();
     detail::SetName(node, name);
     TCvDOMElement element = TDOMAccess::Wrap(FTree, node);

@@ -115,8 +115,10 @@ public:
         } else if (FDepth == FSkippedFrom) {
             FSkippedFrom = cNone;
         }
-        for (--FDepth; !FNamespaces.empty() && FNamespaces.back().Depth > FDepth;)
+        for (--FDepth; !FNamespaces.empty() && FNamespaces.back().Depth > FDepth;) {
+            FNamespaceText.resize(FNamespaces.back().Start);
             FNamespaces.pop_back();
+        }
     }
 
 private:
@@ -124,10 +126,11 @@ private:
     /// Bounds the search for a prefix.
     static constexpr size_t cMaxNamespaces = 512;
 
+    /// Its prefix and then its URI, in `FNamespaceText` from `Start` on.
     struct TNamespace {
         int Depth;
-        std::string Prefix;
-        std::string URI;
+        size_t Start;
+        size_t PrefixSize;
     };
 
     std::string_view ReadClassName() const override { return CvLocalName(SchemaAttribute("type")); }
@@ -139,14 +142,22 @@ private:
                 continue;
             if (FNamespaces.size() == cMaxNamespaces)
                 throw ECvXMLParseError("Invalid XML: too many namespaces are declared!");
+            const std::string_view prefix = Cut(name, ":").After;
             FNamespaces.reserve(8);
-            FNamespaces.push_back({FDepth, std::string(Cut(name, ":").After), std::string(uri)});
+            FNamespaceText.reserve(256);
+            FNamespaces.push_back({FDepth, FNamespaceText.size(), prefix.size()});
+            FNamespaceText.append(prefix).append(uri);
         }
     }
 
     std::string_view Resolve(std::string_view prefix) const {
-        const auto found = std::ranges::find(FNamespaces.rbegin(), FNamespaces.rend(), prefix, &TNamespace::Prefix);
-        return found == FNamespaces.rend() ? std::string_view() : found->URI;
+        size_t end = FNamespaceText.size();
+        for (auto each = FNamespaces.rbegin(); each != FNamespaces.rend(); end = (each++)->Start) {
+            const std::string_view declared = std::string_view(FNamespaceText).substr(each->Start, end - each->Start);
+            if (declared.substr(0, each->PrefixSize) == prefix)
+                return declared.substr(each->PrefixSize);
+        }
+        return {};
     }
 
     /// Peers put these into the namespace of XML Schema itself as well as into that of its instances.
@@ -161,6 +172,7 @@ private:
 
     TCvDeserializer& FTarget;
     std::vector<TNamespace> FNamespaces;
+    std::string FNamespaceText;
     std::string_view FQualifiedName;
     std::span<const TCvXMLAttribute> FAttributes;
     int FDepth = 0;

@@ -8,9 +8,9 @@
 #include "platform/rtl/Immortal.h"
 #include "platform/rtl/Text.h"
 #include "platform/xml/Values.h"
+#include "platform/xml/XMLWriter.h"
 #include "platform/xml/internal/DOMTree.h"
 #include "platform/xml/internal/Serializers.h"
-#include "platform/xml/internal/XMLWriter.h"
 
 namespace corvane {
 namespace {
@@ -72,7 +72,7 @@ void CvSerialize(TCvSerializeFormat format, const TValue& value, std::string& ou
     switch (format) {
         case sfJSON: return detail::TCvJSONSerializer(output).Serialize(value, options.ExcludeRoot);
         case sfXML: {
-            detail::TXMLWriter writer(output);
+            TCvXMLWriter writer(output);
             return detail::TCvXMLSerializer(writer, options).Serialize(value);
         }
         case sfFormURLEncoded: return WriteForm(value, options, output);
@@ -82,7 +82,11 @@ void CvSerialize(TCvSerializeFormat format, const TValue& value, std::string& ou
 
 void CvSerialize(const TValue& value, const TCvDOMElement& parent, const TCvSerializeOptions& options) {
     detail::TDOMBuilder builder(detail::TDOMAccess::NodeOf(parent));
-    detail::TCvXMLSerializer(builder, options).Serialize(value);
+    CvSerialize(value, builder, options);
+}
+
+void CvSerialize(const TValue& value, TCvXMLHandler& output, const TCvSerializeOptions& options) {
+    detail::TCvXMLSerializer(output, options).Serialize(value);
 }
 
 std::string CvSerializeEvent(TCvSerializeFormat format, const TCvTypeInfo& eventType, std::span<const TValue> arguments,
@@ -92,7 +96,7 @@ std::string CvSerializeEvent(TCvSerializeFormat format, const TCvTypeInfo& event
     std::string text;
     if (format == sfXML) {
         const TCvSerializeOptions options;
-        detail::TXMLWriter writer(text);
+        TCvXMLWriter writer(text);
         detail::TCvXMLSerializer serializer(writer, options);
         writer.StartElement(eventName, {});
         for (size_t i = 0; i < arguments.size(); ++i)

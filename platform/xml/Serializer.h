@@ -23,6 +23,7 @@
 namespace corvane {
 
 class TCvDOMElement;
+class TCvXMLHandler;
 
 /// A value cannot be written or read: it refers to itself, nests too deeply, or is of a kind that does not travel.
 class ECvSerializeError : public Exception {
@@ -77,6 +78,8 @@ void CvSerialize(TCvSerializeFormat format, const TValue& value, std::string& ou
                  const TCvSerializeOptions& options = {});
 /// The same as XML, appended to the content of an element.
 void CvSerialize(const TValue& value, const TCvDOMElement& parent, const TCvSerializeOptions& options = {});
+/// The same as XML, handed piece by piece to a handler; what it raises passes through.
+void CvSerialize(const TValue& value, TCvXMLHandler& output, const TCvSerializeOptions& options = {});
 
 /// The arguments of an event, by the names of its type's parameters: in XML the children of an element named after
 /// the event, and in every other format the members of a JSON object.

@@ -8,14 +8,22 @@
 #include "platform/common/Logging.h"
 #include "platform/xml/DOM.h"
 #include "platform/xml/Values.h"
+#include "platform/xml/XMLWriter.h"
 
 namespace corvane {
 namespace {
 
+const std::string& EnvelopeStart() {
+    static const std::string start = Concat(R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:xsi=")",
+                                            cXMLSchemaInstanceNamespace, R"(" xmlns:xsd=")", cXMLSchemaNamespace,
+                                            R"(" xmlns:soap=")", cSOAPEnvelopeNamespace, R"("><soap:Body>)");
+    return start;
+}
+
+constexpr std::string_view cEnvelopeEnd = "</soap:Body></soap:Envelope>";
+
 std::string Envelope(std::string_view content) {
-    return Concat(R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:xsi=")", cXMLSchemaInstanceNamespace,
-                  R"(" xmlns:xsd=")", cXMLSchemaNamespace, R"(" xmlns:soap=")", cSOAPEnvelopeNamespace,
-                  R"("><soap:Body>)", content, "</soap:Body></soap:Envelope>");
+    return Concat(EnvelopeStart(), content, cEnvelopeEnd);
 }
 
 std::string Fault(const std::exception& error) {
@@ -127,7 +135,7 @@ void TDispatcher::CallSOAPMethod(std::string_view moduleName) {
         throw ECvHTTPException("No SOAPAction provided", 400);
 
     try {
-        SetText(Envelope(ExecuteSOAPMethod(*module, methodName)));
+        SetText(ExecuteSOAPMethod(*module, methodName));
     } catch (const ECvHTTPException&) {
         throw;
     } catch (const ECvHTTPConnection&) {
@@ -137,15 +145,21 @@ void TDispatcher::CallSOAPMethod(std::string_view moduleName) {
     }
 }
 
-/// Returns the response element.
+/// Returns the envelope with the response element.
 std::string TDispatcher::ExecuteSOAPMethod(TCvAppServerCustomModule& module, std::string_view methodName) {
-    TCvDOMDocument document;
-    const TCvDOMElement response = document.CreateRoot(Concat(module.GetModuleName(), "_", methodName, "Response"));
-    response.SetAttribute("xmlns", FServer.GetTargetNameSpace());
+    const std::string responseName = Concat(module.GetModuleName(), "_", methodName, "Response");
+    CvCheckXMLName(responseName);
+    const TCvXMLAttribute declaration{"xmlns", FServer.GetTargetNameSpace()};
+    std::string reply;
+    reply.reserve(512);
+    reply += EnvelopeStart();
+    TCvXMLWriter response(reply);
+    response.StartElement(responseName, std::span(&declaration, 1));
     const auto body = FRequest.GetBody();
     const TCvStringStream noBody;
     module.ExecuteSOAPMethod(FServer, FRequest, methodName, body ? body->AsStream() : noBody, response);
-    return response.GetXML();
+    response.EndElement(responseName);
+    return reply.append(cEnvelopeEnd);
 }
 
 }  // namespace corvane

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/Text.h"
-#include "platform/xml/internal/XMLWriter.h"
+#include "platform/xml/XMLWriter.h"
 
 namespace corvane::detail {
 namespace {
@@ -55,7 +55,7 @@ public:
 private:
     void BreakLine(size_t level) { FWriter.Characters('\n' + std::string(2 * level, ' ')); }
 
-    TXMLWriter FWriter;
+    TCvXMLWriter FWriter;
     std::vector<TCvXMLAttribute> FAttributes;
 };
 

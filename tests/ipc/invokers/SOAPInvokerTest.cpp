@@ -20,7 +20,8 @@ class SOAPInvoker : public ::testing::Test {
 protected:
     /// The content of the response element, or the error.
     std::string Send(std::string_view method, std::string request) {
-        const TCvDOMElement response = TCvDOMDocument().CreateRoot("Response");
+        std::string content;
+        TCvXMLWriter response(content);
         const std::string error = ErrorOf([&] {
             TCvSOAPInvoker invoker(Shop, "Shop");
             invoker.Initialize(method, TCvStringStream(std::move(request)), response);
@@ -28,7 +29,7 @@ protected:
                 Session = header->UserName + ":" + header->SessionId;
             invoker.Invoke();
         });
-        return error.empty() ? response.GetInnerXML() : error;
+        return error.empty() ? content : error;
     }
 
     std::string Call(std::string_view method, std::string_view arguments, std::string_view header = {}) {

@@ -1,39 +1,39 @@
-#include "platform/xml/internal/XMLWriter.h"
+#include "platform/xml/XMLWriter.h"
 
 #include <utility>
 
 #include "platform/xml/internal/Escaping.h"
 
-namespace corvane::detail {
+namespace corvane {
 
-void TXMLWriter::StartElement(std::string_view name, std::span<const TCvXMLAttribute> attributes) {
+void TCvXMLWriter::StartElement(std::string_view name, std::span<const TCvXMLAttribute> attributes) {
     CloseStartTag();
     FXML.append(1, '<').append(name);
     for (const TCvXMLAttribute& attribute : attributes) {
         FXML.append(1, ' ').append(attribute.Name).append("=\"");
-        AppendXMLAttribute(FXML, attribute.Value);
+        detail::AppendXMLAttribute(FXML, attribute.Value);
         FXML += '"';
     }
     FInStartTag = true;
 }
 
-void TXMLWriter::Characters(std::string_view text) {
+void TCvXMLWriter::Characters(std::string_view text) {
     if (text.empty())
         return;
     CloseStartTag();
-    AppendXMLContent(FXML, text);
+    detail::AppendXMLContent(FXML, text);
 }
 
-void TXMLWriter::EndElement(std::string_view name) {
+void TCvXMLWriter::EndElement(std::string_view name) {
     if (std::exchange(FInStartTag, false))
         FXML += "/>";
     else
         FXML.append("</").append(name).append(1, '>');
 }
 
-void TXMLWriter::CloseStartTag() {
+void TCvXMLWriter::CloseStartTag() {
     if (std::exchange(FInStartTag, false))
         FXML += '>';
 }
 
-}  // namespace corvane::detail
+}  // namespace corvane
