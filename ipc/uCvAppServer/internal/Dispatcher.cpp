@@ -137,7 +137,7 @@ void TDispatcher::EstablishSession() {
     if (!isCall && protocol != "doc")
         return;
     if (auto session = FindSession()) {
-        SetSession(std::move(session));
+        SetSession(session);
         return;
     }
     const auto manager = isCall && FRequest.AuthenticationType != authNone ? FServer.LeaseSessionManager() : nullptr;
