@@ -112,6 +112,33 @@ bool MayFollow(char previous, char c) {
     return c == '\r' || !IsControl(c);
 }
 
+/// The bytes that MayFollow allows after anything but a CR.
+constexpr auto cPlain = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = !IsControl(static_cast<char>(c)) && c != ' ';
+    return table;
+}();
+
+/// Checks the bytes of a head from `from` on, where `from` is at least 3 and the bytes before it are checked, up to
+/// and including the empty line that ends the head. Returns how many bytes of `text` belong to the head, or npos for a
+/// byte that may not be where it is.
+size_t ScanHead(std::string_view text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        // A plain byte is refused only after a CR, and the CR looks at what follows it.
+        if (cPlain[static_cast<unsigned char>(c)])
+            continue;
+        if (!MayFollow(text[i - 1], c))
+            return std::string_view::npos;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] != '\n')
+            return std::string_view::npos;
+        if (c == '\n' && text[i - 2] == '\n' && text[i - 3] == '\r')
+            return i + 1;
+    }
+    return text.size();
+}
+
 bool EndsInVersion(std::string_view line) {
     const std::string_view version = line.substr(line.rfind(' ') + 1);
     return version.size() == 8 && version.starts_with("HTTP/") && IsDigit(version[5]) && version[6] == '.' &&
@@ -215,12 +242,22 @@ const TStatus* TParsedRequest::CollectHead(std::string_view& input) {
         if (++FHeadBytes > FLimits.MaxHeaderBytes)
             return &cBadRequest;
 
+    // The first bytes are checked one by one against the last ones of the previous piece, with which they may end
+    // the head; the rest against each other.
     size_t count = 0;
     std::uint32_t recent = FLastFourBytes;
-    for (; count < input.size() && recent != cEndOfHead; ++count) {
+    for (const size_t careful = std::min<size_t>(input.size(), 3); count < careful && recent != cEndOfHead; ++count) {
         if (!MayFollow(static_cast<char>(recent), input[count]))
             return &cBadRequest;
         recent = recent << 8 | static_cast<unsigned char>(input[count]);
+    }
+    if (recent != cEndOfHead && count < input.size()) {
+        count = ScanHead(input, count);
+        if (count == std::string_view::npos)
+            return &cBadRequest;
+        recent = 0;
+        for (const char c : input.substr(count - 4, 4))
+            recent = recent << 8 | static_cast<unsigned char>(c);
     }
     FLastFourBytes = recent;
     FHeadBytes += count;

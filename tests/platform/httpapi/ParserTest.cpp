@@ -48,6 +48,18 @@ TEST(RequestParser, ValidRequestsMeanTheSameWhereverTheyAreSplit) {
                 << "split at " << at;
 }
 
+TEST(RequestParser, RefusesABadHeadWhereverItIsSplit) {
+    const std::string_view cases[] = {
+        "GET / HTTP/1.1\r\nHost: h\nA: b\r\n\r\n",      "GET / HTTP/1.1\r\nHost: h\r\rA: b\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: h\r\nA: b\rc\r\n\r\n", "GET / HTTP/1.1\r\nHost: h\r\n\tb\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: h\r\nA: \x7F\r\n\r\n", "GET / HTTP/1.1\r\nHost: h\r\n\r\r\n",
+    };
+    for (const std::string_view text : cases)
+        for (size_t at = 0; at < text.size(); ++at)
+            ASSERT_EQ(Parse({text.substr(0, at), text.substr(at, 1), text.substr(at + 1)}), "400")
+                << "split at " << at << " of " << text;
+}
+
 TEST(RequestParser, CooksThePath) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"/a/./b/../c", "/a/c"},
