@@ -124,6 +124,8 @@ constexpr auto cPlain = [] {
 /// and including the empty line that ends the head. Returns how many bytes of `text` belong to the head, or npos for a
 /// byte that may not be where it is.
 size_t ScanHead(std::string_view text, size_t from) {
+    if (text[from - 1] == '\r' && text[from] != '\n')
+        return std::string_view::npos;
     for (size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
         // A plain byte is refused only after a CR, and the CR looks at what follows it.
