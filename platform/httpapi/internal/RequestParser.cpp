@@ -124,16 +124,11 @@ constexpr auto cPlain = [] {
 /// and including the empty line that ends the head. Returns how many bytes of `text` belong to the head, or npos for a
 /// byte that may not be where it is.
 size_t ScanHead(std::string_view text, size_t from) {
-    if (text[from - 1] == '\r' && text[from] != '\n')
-        return std::string_view::npos;
     for (size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
-        // A plain byte is refused only after a CR, and the CR looks at what follows it.
-        if (cPlain[static_cast<unsigned char>(c)])
+        if (cPlain[static_cast<unsigned char>(c)] && text[i - 1] != '\r')
             continue;
         if (!MayFollow(text[i - 1], c))
-            return std::string_view::npos;
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] != '\n')
             return std::string_view::npos;
         if (c == '\n' && text[i - 2] == '\n' && text[i - 3] == '\r')
             return i + 1;
