@@ -37,10 +37,8 @@ void TCvHTTPServerListenThread::Terminate() {
 
 void TCvHTTPServerListenThread::Execute() {
     while (!GetTerminated()) {
-        if (!ReceiveOne()) {
-            FWorkers.WakeChain();
+        if (!ReceiveOne())
             FTerminateEvent.WaitFor(cPauseAfterFailure);
-        }
     }
 }
 
@@ -50,11 +48,9 @@ bool TCvHTTPServerListenThread::ReceiveOne() noexcept {
         size_t ready = 0;
         if (FRegistration.Receive(request, ready) != NO_ERROR)
             return false;
-        if (!FAcceptRequests) {
-            FWorkers.WakeChain();
+        if (!FAcceptRequests)
             return true;
-        }
-        FWorkers.ProcessRequest(request, ready);
+        FWorkers.ProcessRequest(request);
         if (request && !GetTerminated())
             Refuse(*request);
         return true;

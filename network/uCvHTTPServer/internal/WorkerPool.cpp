@@ -8,9 +8,8 @@ namespace corvane {
 namespace {
 
 constexpr size_t cMaxWorkerThreadCnt = 128;
-/// This many requests behind the one in hand make a burst.
-constexpr size_t cBurstBacklog = 8;
-constexpr size_t cMaxChainLength = 16;
+/// Each link of a chain adds the time a worker takes to wake to the wait of those behind it.
+constexpr size_t cMaxChainLength = 8;
 constexpr std::chrono::milliseconds cIdleGrace{50};
 
 }  // namespace
@@ -22,24 +21,24 @@ TWorkerPool::~TWorkerPool() {
         worker->WaitFor();
 }
 
-void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
-    FInBurst = ready >= (FInBurst ? 1 : cBurstBacklog);
-    if (TCvHTTPServerResponseThread* worker = TakeWorker()) {
-        worker->FRequest = std::move(request);
-        worker->FWakeNext = nullptr;
-        (FChainLast ? FChainLast->FWakeNext : FChainFirst) = worker;
-        FChainLast = worker;
+void TWorkerPool::ProcessRequest(THttpRequestPtr& request) {
+    TCvHTTPServerResponseThread* worker = TakeWorker();
+    if (!worker)
+        return;
+    worker->FRequest = std::move(request);
+    // Nobody else looks at an idle worker's link.
+    worker->FWakeNext.store(nullptr, std::memory_order_relaxed);
+    TCvHTTPServerResponseThread* expected = nullptr;
+    const bool chained = FChainLast && FChainLast != worker && FChainLength < cMaxChainLength &&
+                         FChainLast->FWakeNext.compare_exchange_strong(expected, worker, std::memory_order_release,
+                                                                       std::memory_order_relaxed);
+    if (chained) {
         ++FChainLength;
+    } else {
+        worker->FIdleEvent.SetEvent();
+        FChainLength = 0;
     }
-    if (!FInBurst || FChainLength == cMaxChainLength)
-        WakeChain();
-}
-
-void TWorkerPool::WakeChain() {
-    if (FChainFirst)
-        FChainFirst->FIdleEvent.SetEvent();
-    FChainFirst = FChainLast = nullptr;
-    FChainLength = 0;
+    FChainLast = worker;
 }
 
 TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {
@@ -57,7 +56,6 @@ TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {
 
 /// A worker that has sent its reply, or has yet to be scheduled, is not idle, but no reason to refuse a request either.
 void TWorkerPool::AwaitIdleWorker(std::unique_lock<std::mutex>& lock) {
-    WakeChain();
     const auto isBusy = [](const auto& worker) { return worker->FBusy.load(std::memory_order_relaxed); };
     if (!std::ranges::all_of(FWorkerThreads, isBusy))
         FWorkerIdle.wait_for(lock, cIdleGrace, [this] { return FTerminated || !FIdleWorkerThreads.empty(); });

@@ -12,18 +12,16 @@ namespace corvane {
 
 /// The workers of one activation: created on demand, used again first in, first out, and ended together.
 ///
-/// A wake-up is a system call, and in a burst those would keep the listen thread from receiving. So it links the
-/// workers of a burst into chains and wakes only the first of each; a worker wakes the next before it runs its handler.
+/// A wake-up is a system call, and the listen thread that made them all would be busy with little else under load. So
+/// a worker handed a request while the one before it has yet to run is woken by that one, which does so first thing.
 class TWorkerPool {
 public:
     explicit TWorkerPool(TCvCustomHTTPServer& server) : FServer(server) {}
     /// Waits for the workers. No hand-off may be under way.
     ~TWorkerPool();
 
-    /// Gives the request to a worker, or leaves it to the caller when there is none. `ready` more requests follow at
-    /// once: until the last of them, or `WakeChain`, the worker may be left asleep. Both are for the listen thread.
-    void ProcessRequest(THttpRequestPtr& request, size_t ready);
-    void WakeChain();
+    /// Gives the request to a worker, or leaves it to the caller when there is none. For the listen thread.
+    void ProcessRequest(THttpRequestPtr& request);
 
     /// A worker reports that it has served its request.
     void AddIdle(TCvHTTPServerResponseThread& worker);
@@ -44,9 +42,7 @@ private:
     std::deque<TCvHTTPServerResponseThread*> FIdleWorkerThreads;
     bool FTerminated = false;
 
-    // The listen thread's own.
-    bool FInBurst = false;
-    TCvHTTPServerResponseThread* FChainFirst = nullptr;
+    // The listen thread's own: the worker that the last request went to, and how many were woken before it in turn.
     TCvHTTPServerResponseThread* FChainLast = nullptr;
     size_t FChainLength = 0;
 };
