@@ -37,8 +37,10 @@ void TCvHTTPServerListenThread::Terminate() {
 
 void TCvHTTPServerListenThread::Execute() {
     while (!GetTerminated()) {
-        if (!ReceiveOne())
+        if (!ReceiveOne()) {
+            FWorkers.WakeChain();
             FTerminateEvent.WaitFor(cPauseAfterFailure);
+        }
     }
 }
 
@@ -48,9 +50,11 @@ bool TCvHTTPServerListenThread::ReceiveOne() noexcept {
         size_t ready = 0;
         if (FRegistration.Receive(request, ready) != NO_ERROR)
             return false;
-        if (!FAcceptRequests)
+        if (!FAcceptRequests) {
+            FWorkers.WakeChain();
             return true;
-        FWorkers.ProcessRequest(request);
+        }
+        FWorkers.ProcessRequest(request, ready);
         if (request && !GetTerminated())
             Refuse(*request);
         return true;

@@ -8,8 +8,10 @@ namespace corvane {
 namespace {
 
 constexpr size_t cMaxWorkerThreadCnt = 128;
+/// This many requests behind the one in hand make a burst.
+constexpr size_t cBurstBacklog = 8;
 /// Each link of a chain adds the time a worker takes to wake to the wait of those behind it.
-constexpr size_t cMaxChainLength = 8;
+constexpr size_t cMaxChainLength = 16;
 constexpr std::chrono::milliseconds cIdleGrace{50};
 
 }  // namespace
@@ -21,24 +23,36 @@ TWorkerPool::~TWorkerPool() {
         worker->WaitFor();
 }
 
-void TWorkerPool::ProcessRequest(THttpRequestPtr& request) {
+void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
+    FInBurst = ready >= (FInBurst ? 1 : cBurstBacklog);
     TCvHTTPServerResponseThread* worker = TakeWorker();
-    if (!worker)
+    if (!worker) {
+        WakeChain();
         return;
+    }
     worker->FRequest = std::move(request);
     // Nobody else looks at an idle worker's link.
     worker->FWakeNext.store(nullptr, std::memory_order_relaxed);
+    // The last worker takes this one along unless it has run already.
     TCvHTTPServerResponseThread* expected = nullptr;
-    const bool chained = FChainLast && FChainLast != worker && FChainLength < cMaxChainLength &&
-                         FChainLast->FWakeNext.compare_exchange_strong(expected, worker, std::memory_order_release,
-                                                                       std::memory_order_relaxed);
-    if (chained) {
+    if (FChainLast && FChainLast != worker && FChainLength < cMaxChainLength &&
+        FChainLast->FWakeNext.compare_exchange_strong(expected, worker, std::memory_order_release,
+                                                      std::memory_order_relaxed)) {
         ++FChainLength;
     } else {
-        worker->FIdleEvent.SetEvent();
-        FChainLength = 0;
+        WakeChain();
+        FChainFirst = worker;
+        FChainLength = 1;
     }
     FChainLast = worker;
+    if (!FInBurst || FChainLength == cMaxChainLength)
+        WakeChain();
+}
+
+void TWorkerPool::WakeChain() {
+    if (FChainFirst)
+        FChainFirst->FIdleEvent.SetEvent();
+    FChainFirst = nullptr;
 }
 
 TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {
@@ -56,6 +70,7 @@ TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {
 
 /// A worker that has sent its reply, or has yet to be scheduled, is not idle, but no reason to refuse a request either.
 void TWorkerPool::AwaitIdleWorker(std::unique_lock<std::mutex>& lock) {
+    WakeChain();
     const auto isBusy = [](const auto& worker) { return worker->FBusy.load(std::memory_order_relaxed); };
     if (!std::ranges::all_of(FWorkerThreads, isBusy))
         FWorkerIdle.wait_for(lock, cIdleGrace, [this] { return FTerminated || !FIdleWorkerThreads.empty(); });

@@ -13,15 +13,18 @@ namespace corvane {
 /// The workers of one activation: created on demand, used again first in, first out, and ended together.
 ///
 /// A wake-up is a system call, and the listen thread that made them all would be busy with little else under load. So
-/// a worker handed a request while the one before it has yet to run is woken by that one, which does so first thing.
+/// it links workers into chains, and wakes only the first of each; a worker wakes the next before it runs its handler.
+/// A chain grows while its last worker has yet to run, and in a burst the listen thread wakes it only once it is long.
 class TWorkerPool {
 public:
     explicit TWorkerPool(TCvCustomHTTPServer& server) : FServer(server) {}
     /// Waits for the workers. No hand-off may be under way.
     ~TWorkerPool();
 
-    /// Gives the request to a worker, or leaves it to the caller when there is none. For the listen thread.
-    void ProcessRequest(THttpRequestPtr& request);
+    /// Gives the request to a worker, or leaves it to the caller when there is none. `ready` more requests follow at
+    /// once: until the last of them, or `WakeChain`, the worker may be left asleep. Both are for the listen thread.
+    void ProcessRequest(THttpRequestPtr& request, size_t ready);
+    void WakeChain();
 
     /// A worker reports that it has served its request.
     void AddIdle(TCvHTTPServerResponseThread& worker);
@@ -42,7 +45,10 @@ private:
     std::deque<TCvHTTPServerResponseThread*> FIdleWorkerThreads;
     bool FTerminated = false;
 
-    // The listen thread's own: the worker that the last request went to, and how many were woken before it in turn.
+    // The listen thread's own: the first of a chain that is still to be woken, the worker that the last request went
+    // to, and the length of its chain.
+    bool FInBurst = false;
+    TCvHTTPServerResponseThread* FChainFirst = nullptr;
     TCvHTTPServerResponseThread* FChainLast = nullptr;
     size_t FChainLength = 0;
 };
