@@ -97,8 +97,8 @@ void TCvHTTPServerResponseThread::Terminate() {
 void TCvHTTPServerResponseThread::Execute() {
     // Waiting is what resets the event, so neither a hand-off nor the termination can be missed.
     while (FIdleEvent.WaitFor() == wrSignaled && !GetTerminated()) {
-        if (FWakeNext)
-            FWakeNext->FIdleEvent.SetEvent();
+        if (auto* next = FWakeNext.exchange(this, std::memory_order_acq_rel); next && next != this)
+            next->FIdleEvent.SetEvent();
         Serve();
         FPool.AddIdle(*this);
     }

@@ -77,9 +77,11 @@ private:
     /// From the start of the handler until the last of the reply is being sent.
     std::atomic<bool> FBusy = false;
 
-    /// The pool sets these two before the worker is woken.
+    /// The pool sets the request before the worker is woken.
     THttpRequestPtr FRequest;
-    TCvHTTPServerResponseThread* FWakeNext = nullptr;
+    /// A worker that the pool has handed a request after this one, and that this one wakes on waking. Null while the
+    /// pool may still add one; the worker itself once it has looked.
+    std::atomic<TCvHTTPServerResponseThread*> FWakeNext = nullptr;
 
     TCvHTTPServerRequest FRecord{*this};
     std::shared_ptr<ICvBodyContent> FBody;

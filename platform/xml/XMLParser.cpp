@@ -42,11 +42,13 @@ public:
     TParser() : FExpat(XML_ParserCreate(nullptr), XML_ParserFree) {
         if (!FExpat)
             throw std::bad_alloc();
+        Reset();
     }
 
-    /// Without an encoding the document says which it has.
+    /// Without an encoding the document says which it has. Once it has succeeded, the parser is ready for the next.
     void Parse(std::string_view text, const char* encoding, bool isFragment, TCvXMLHandler& handler) {
-        Reset(encoding);
+        if (XML_SetEncoding(FExpat.get(), encoding) != XML_STATUS_OK)
+            throw std::bad_alloc();
         FHandler = &handler;
         FIsFragment = isFragment;
         if (isFragment)
@@ -54,12 +56,15 @@ public:
         Feed(text, !isFragment);
         if (isFragment)
             Feed(cFragmentEnd, true);
+        Reset();
     }
 
 private:
-    void Reset(const char* encoding) {
+    /// Forgets the last document. Resetting walks all that expat has kept of it, which is still in the cache right
+    /// after the document, but no longer when this thread comes back to its parser after the others have had a turn.
+    void Reset() {
         XML_Parser expat = FExpat.get();
-        XML_ParserReset(expat, encoding);
+        XML_ParserReset(expat, nullptr);
         XML_SetHashSalt(expat, FSalt);  // or expat asks the kernel for one, for each document
         XML_SetUserData(expat, this);
         XML_SetElementHandler(expat, Callback<&TParser::StartElement>, Callback<&TParser::EndElement>);

@@ -10,6 +10,7 @@ namespace {
 constexpr size_t cMaxWorkerThreadCnt = 128;
 /// This many requests behind the one in hand make a burst.
 constexpr size_t cBurstBacklog = 8;
+/// Each link of a chain adds the time a worker takes to wake to the wait of those behind it.
 constexpr size_t cMaxChainLength = 16;
 constexpr std::chrono::milliseconds cIdleGrace{50};
 
@@ -24,13 +25,26 @@ TWorkerPool::~TWorkerPool() {
 
 void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
     FInBurst = ready >= (FInBurst ? 1 : cBurstBacklog);
-    if (TCvHTTPServerResponseThread* worker = TakeWorker()) {
-        worker->FRequest = std::move(request);
-        worker->FWakeNext = nullptr;
-        (FChainLast ? FChainLast->FWakeNext : FChainFirst) = worker;
-        FChainLast = worker;
-        ++FChainLength;
+    TCvHTTPServerResponseThread* worker = TakeWorker();
+    if (!worker) {
+        WakeChain();
+        return;
     }
+    worker->FRequest = std::move(request);
+    // Nobody else looks at an idle worker's link.
+    worker->FWakeNext.store(nullptr, std::memory_order_relaxed);
+    // The last worker takes this one along unless it has run already.
+    TCvHTTPServerResponseThread* expected = nullptr;
+    if (FChainLast && FChainLast != worker && FChainLength < cMaxChainLength &&
+        FChainLast->FWakeNext.compare_exchange_strong(expected, worker, std::memory_order_release,
+                                                      std::memory_order_relaxed)) {
+        ++FChainLength;
+    } else {
+        WakeChain();
+        FChainFirst = worker;
+        FChainLength = 1;
+    }
+    FChainLast = worker;
     if (!FInBurst || FChainLength == cMaxChainLength)
         WakeChain();
 }
@@ -38,8 +52,7 @@ void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
 void TWorkerPool::WakeChain() {
     if (FChainFirst)
         FChainFirst->FIdleEvent.SetEvent();
-    FChainFirst = FChainLast = nullptr;
-    FChainLength = 0;
+    FChainFirst = nullptr;
 }
 
 TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {

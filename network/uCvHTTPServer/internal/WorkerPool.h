@@ -12,8 +12,9 @@ namespace corvane {
 
 /// The workers of one activation: created on demand, used again first in, first out, and ended together.
 ///
-/// A wake-up is a system call, and in a burst those would keep the listen thread from receiving. So it links the
-/// workers of a burst into chains and wakes only the first of each; a worker wakes the next before it runs its handler.
+/// A wake-up is a system call, and the listen thread that made them all would be busy with little else under load. So
+/// it links workers into chains, and wakes only the first of each; a worker wakes the next before it runs its handler.
+/// A chain grows while its last worker has yet to run, and in a burst the listen thread wakes it only once it is long.
 class TWorkerPool {
 public:
     explicit TWorkerPool(TCvCustomHTTPServer& server) : FServer(server) {}
@@ -44,7 +45,8 @@ private:
     std::deque<TCvHTTPServerResponseThread*> FIdleWorkerThreads;
     bool FTerminated = false;
 
-    // The listen thread's own.
+    // The listen thread's own: the first of a chain that is still to be woken, the worker that the last request went
+    // to, and the length of its chain.
     bool FInBurst = false;
     TCvHTTPServerResponseThread* FChainFirst = nullptr;
     TCvHTTPServerResponseThread* FChainLast = nullptr;

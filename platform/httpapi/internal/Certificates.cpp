@@ -3,8 +3,10 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/httpapi/internal/Configuration.h"
@@ -114,6 +116,20 @@ SSL_CTX* TTlsContexts::Find(const TSockAddr& local) {
 }
 
 void TTlsContexts::Refresh() try {
+    TFileStamp stamp{.Path = RecordsPath(HttpServiceConfigSSLCertInfo)};
+    // Taken before reading, so that a file replaced meanwhile is read again next time.
+    if (struct stat info{}; stat(stamp.Path.c_str(), &info) == 0) {
+        stamp.Exists = true;
+        stamp.Device = info.st_dev;
+        stamp.Inode = info.st_ino;
+        stamp.Size = info.st_size;
+        stamp.Modified = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+        stamp.Changed = std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        return;
+    }
+    if (stamp == FStamp)
+        return;
     std::vector<TEntry> entries;
     for (const auto& record : ReadRecords(HttpServiceConfigSSLCertInfo)) {
         const auto& binding = std::get<THTTP_SERVICE_CONFIG_SSL_SET>(record);
@@ -121,6 +137,7 @@ void TTlsContexts::Refresh() try {
         entries.push_back(known == FEntries.end() ? TEntry{binding} : *known);
     }
     FEntries = std::move(entries);
+    FStamp = std::move(stamp);
 } catch (const Exception&) {
     // While the file cannot be read, as when descriptors have run out, the bindings last seen stay in force.
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/httpapi/HttpTypes.h"
@@ -18,12 +20,27 @@ using TTlsContext = std::shared_ptr<SSL_CTX>;
 TTlsContext LoadTlsContext(const THTTP_SERVICE_CONFIG_SSL_SET& binding);
 
 /// Follows the certificate bindings as they change, and loads each certificate once. Not thread-safe.
+///
+/// The bindings are read again only when their file has been replaced or changed, which costs a connection one `stat`.
 class TTlsContexts {
 public:
     /// The context for a connection to that endpoint, valid until the next call; null when no certificate is bound.
     SSL_CTX* Find(const TSockAddr& local);
 
 private:
+    /// What tells one version of the bindings' file from another. A replacement has another inode.
+    struct TFileStamp {
+        std::string Path;
+        bool Exists = false;
+        std::uint64_t Device = 0;
+        std::uint64_t Inode = 0;
+        std::int64_t Size = 0;
+        std::int64_t Modified = 0;
+        std::int64_t Changed = 0;
+
+        bool operator==(const TFileStamp&) const = default;
+    };
+
     struct TEntry {
         THTTP_SERVICE_CONFIG_SSL_SET Binding;
         TTlsContext Context;
@@ -34,6 +51,8 @@ private:
     void Refresh();
 
     std::vector<TEntry> FEntries;
+    /// Of the file that `FEntries` was read from; nothing before the first successful reading.
+    std::optional<TFileStamp> FStamp;
 };
 
 }  // namespace corvane::httpapi

@@ -136,6 +136,10 @@ std::vector<TRecord> ReadRecords(THTTP_SERVICE_CONFIG_ID list) {
     return records;
 }
 
+std::string RecordsPath(THTTP_SERVICE_CONFIG_ID list) {
+    return SettingsPath(cFiles[list]);
+}
+
 TErrorCode AddRecord(const TRecord& record) {
     const TErrorCode error = Validate(record);
     return error != NO_ERROR ? error : Change(record, true);

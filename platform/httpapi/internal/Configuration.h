@@ -12,6 +12,8 @@
 namespace corvane::httpapi {
 
 std::vector<THTTP_SERVICE_CONFIG_RECORD> ReadRecords(THTTP_SERVICE_CONFIG_ID list);
+/// The file that holds the list. A change replaces it.
+std::string RecordsPath(THTTP_SERVICE_CONFIG_ID list);
 TErrorCode AddRecord(const THTTP_SERVICE_CONFIG_RECORD& record);
 TErrorCode DeleteRecord(const THTTP_SERVICE_CONFIG_RECORD& record);
 

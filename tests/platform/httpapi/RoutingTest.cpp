@@ -1,4 +1,5 @@
 #include <fmt/core.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "platform/common/Codings.h"
@@ -187,6 +188,59 @@ TEST(Https, ServesWithTheBoundCertificate) {
     binding.SslHash = CvHexDecode(other.Thumbprint);
     ASSERT_EQ(HttpSetServiceConfiguration(binding), NO_ERROR);
     EXPECT_EQ(Curl({"--cacert", other.CertificatePath, url}), "/");
+}
+
+/// How often the file of certificate bindings has been opened since the last call, by anyone. Opens that follow one
+/// another unread count as one.
+class TBindingsOpenCounter {
+public:
+    TBindingsOpenCounter() : FNotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ForceDirectories(SettingsPath("http"));
+        if (inotify_add_watch(FNotify.Get(), SettingsPath("http").c_str(), IN_OPEN) < 0)
+            ADD_FAILURE() << "Cannot watch the settings";
+    }
+
+    int Take() const {
+        int opened = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = read(FNotify.Get(), buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                opened += event->len > 0 && std::string_view(event->name) == "bindings";
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opened;
+    }
+
+private:
+    TFileDescriptor FNotify;
+};
+
+TEST(Https, ReadsTheBindingsOnlyWhenTheyChange) {
+    TTestServer server;
+    ASSERT_EQ(server.Add("localhost", server.Port, "/", "https"), NO_ERROR);
+    const std::string url = fmt::format("https://localhost:{}/", server.Port);
+    const TStoredCertificate first = StoreCertificate("first");
+    const TStoredCertificate second = StoreCertificate("second");
+    THTTP_SERVICE_CONFIG_SSL_SET binding{.Port = server.Port, .SslHash = CvHexDecode(first.Thumbprint)};
+    ASSERT_EQ(HttpSetServiceConfiguration(binding), NO_ERROR);
+    const TBindingsOpenCounter opens;
+    EXPECT_EQ(Curl({"--cacert", first.CertificatePath, url}), "/");
+    opens.Take();
+
+    // Each URL on a connection of its own.
+    EXPECT_EQ(Curl({"--cacert", first.CertificatePath, "-H", "Connection: close", url + "1", url + "2", url + "3",
+                    url + "4", url + "5"}),
+              "/1/2/3/4/5");
+    EXPECT_EQ(opens.Take(), 0);
+
+    ASSERT_EQ(HttpDeleteServiceConfiguration(binding), NO_ERROR);
+    binding.SslHash = CvHexDecode(second.Thumbprint);
+    ASSERT_EQ(HttpSetServiceConfiguration(binding), NO_ERROR);
+    EXPECT_EQ(Curl({"--cacert", second.CertificatePath, url}), "/");
+    ASSERT_EQ(HttpDeleteServiceConfiguration(binding), NO_ERROR);
+    EXPECT_THAT(Curl({"--insecure", url}), StartsWith("exit"));
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST(XMLParser, FollowsTheDeclaredEncodingUnlessTheStreamHasOne) {
     TRecorder recorder;
     CvParseXML("<?xml version='1.0' encoding='windows-1252'?><a>\x80</a>", recorder);
     CvParseXML(TCvStringStream("<?xml version='1.0' encoding='utf-16'?><a>\xe9</a>", CP_ISO_8859_1), recorder);
-    EXPECT_THAT(recorder.Texts, ElementsAre("€", "é"));
+    CvParseXML("<?xml version='1.0' encoding='windows-1252'?><a>\x80</a>", recorder);
+    EXPECT_THAT(recorder.Texts, ElementsAre("€", "é", "€"));
 }
 
 TEST(DOM, BuildsADocument) {
