@@ -1,11 +1,15 @@
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <optional>
 #include <set>
 
 #include "network/uCvIPHelper.h"
 #include "network/uCvWLAN.h"
 #include "platform/rtl/Library.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/network/helpers/Namespace.h"
 
 namespace corvane::test {
@@ -63,6 +67,36 @@ TEST(Adapters, HaveTheirAddressesAndGateways) {
         EXPECT_THAT(Texts(configured.FindAdapter("lan")->DNSServers), ElementsAre("10.1.0.53", "fe80::53%7"));
         EXPECT_THAT(Texts(configured.FindAdapter("spare")->DNSServers), ElementsAre("10.1.0.53", "fe80::54%5"));
     });
+}
+
+/// Runs the action while the process can open no further file, so that asking the kernel fails.
+void WithoutFreeFiles(const std::function<void()>& action) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit none = limit;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const TScopeGuard restore([&] { setrlimit(RLIMIT_NOFILE, &limit); });
+    action();
+}
+
+TEST(Adapters, AFailedQueryGivesNoAdapters) {
+    std::optional<TCvNetworkAdapters> adapters;
+    std::string address = "unset";
+    std::vector<std::string> addresses{"unset"};
+    WithoutFreeFiles([&] {
+        adapters.emplace();
+        address = CvGetMacAddress();
+        addresses = LocalIPs(true, true);
+    });
+    EXPECT_EQ(adapters->Count(), 0);
+    EXPECT_EQ(address, "");
+    EXPECT_THAT(addresses, testing::IsEmpty());
+    adapters->Refresh();
+    EXPECT_GT(adapters->Count(), 0);
 }
 
 TEST(Adapters, ReportChanges) {
