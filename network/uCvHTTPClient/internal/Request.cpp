@@ -148,6 +148,7 @@ std::shared_ptr<ICvHTTPResponse> TCvHTTPRequestBase::SendRequest() {
     TScopeGuard distrustConnection([this] { FCloseConnection = true; });
     Open();
     Exchange();
+    RefuseBearerTokenOn401();
     auto handle = *FRequestHandle.Lock();
     const auto response = std::make_shared<TCvHTTPResponse>(shared_from_this(), std::move(handle), ReadStatus());
     KeepCookies(response->GetResponseHeaders());
@@ -196,8 +197,16 @@ void TCvHTTPRequestBase::KeepCookies(const TCvHTTPHeaderList& responseHeaders) c
 }
 
 void TCvHTTPRequestBase::ApplyBearerToken() {
-    if (const TCvOAuthAccessToken& token = GetClient().GetOAuth().GetAccessToken(); !token.GetExpired())
+    if (const TCvOAuthAccessToken& token = GetClient().GetOAuth().GetAccessToken(); !token.GetExpired()) {
         AddHeader("Authorization", "Bearer " + token.GetToken());
+        FBearerToken = token.GetToken();
+    }
+}
+
+void TCvHTTPRequestBase::RefuseBearerTokenOn401() {
+    // A redirect to another origin took the token off, so only a 401 of its own origin speaks about it.
+    if (!FBearerToken.empty() && ReadStatus().StatusCode == 401 && GetCurrentURL().Origin == FURLData.Origin)
+        GetClient().GetOAuth().RefuseAccessToken(FBearerToken);
 }
 
 bool TCvHTTPRequestBase::AskForClientCertificate() {

@@ -76,6 +76,8 @@ protected:
     void ApplyHeaders(THTTP_ADDREQ_FLAGS modifiers);
     /// Adds the client's token, unless that has expired.
     void ApplyBearerToken();
+    /// Makes the client ask for a new token when the server has refused the one that went out.
+    void RefuseBearerTokenOn401();
     /// False when the client has no handler to ask.
     bool AskForClientCertificate();
     void FireOnRequest();
@@ -119,6 +121,8 @@ private:
     std::string FAcceptTypes;
     TCvHTTPHeaders FCustomHeaders;
     TCvHTTPHeaders FCustomCookies;
+    /// The token that went out; empty when none did.
+    std::string FBearerToken;
     std::shared_ptr<TCvHTTPConnection> FConnection;
     /// Whether the client's cached connection goes with this request.
     bool FCloseConnection;
