@@ -33,6 +33,7 @@ constexpr std::uint32_t cRedirectPolicies[] = {WINHTTP_OPTION_REDIRECT_POLICY_NE
 std::optional<TWINHTTP_AUTH_SCHEME> InitialScheme(TCvHTTPAuthentication authentication) {
     switch (authentication) {
         case authBasic: return asBASIC;
+        case authDigest: return asDIGEST;
         case authNTLM: return asNTLM;
         case authNone:
         case authNEGIOTIATE: return asNEGOTIATE;
