@@ -65,9 +65,9 @@ protected:
     /// Sends the open request as often as it takes, and returns when the final response is in.
     virtual void Exchange() = 0;
 
-    /// These three raise EAbort when what they give is gone.
-    TCvHTTPClientBase& GetClient() const;
-    TCvHTTPSessionBase& GetSession() const;
+    /// These three raise EAbort when what they give is gone. The client and the session live while their lease does.
+    TCvLease<TCvHTTPClientBase> GetClient() const;
+    TCvLease<TCvHTTPSessionBase> GetSession() const;
     HINTERNET GetHandle() const;
 
     bool IsSecure() const;

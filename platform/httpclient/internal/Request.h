@@ -31,6 +31,8 @@ public:
     void SetServerLogon(TLogon logon);
     /// The same for the origin that redirects have taken it to.
     void SetLogonForCurrentOrigin(TLogon logon);
+    /// Whether the request is where its server credentials would go: they never follow it to another origin.
+    bool IsAtLogonOrigin() const { return FUrl.Origin == FLogonOrigin; }
 
     void Send(std::string_view body);
     void ReceiveResponse();
