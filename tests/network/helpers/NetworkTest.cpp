@@ -1,15 +1,18 @@
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
+#include <sys/syscall.h>
 
-#include <optional>
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
 #include <set>
 
 #include "network/uCvIPHelper.h"
 #include "network/uCvWLAN.h"
 #include "platform/rtl/Library.h"
-#include "platform/rtl/ScopeGuard.h"
 #include "tests/network/helpers/Namespace.h"
 
 namespace corvane::test {
@@ -69,34 +72,32 @@ TEST(Adapters, HaveTheirAddressesAndGateways) {
     });
 }
 
-/// Runs the action while the process can open no further file, so that asking the kernel fails.
-void WithoutFreeFiles(const std::function<void()>& action) {
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    const int lowestFree = dup(0);
-    ASSERT_GE(lowestFree, 0);
-    close(lowestFree);
-    rlimit none = limit;
-    none.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    const TScopeGuard restore([&] { setrlimit(RLIMIT_NOFILE, &limit); });
-    action();
+/// From now on, the process can open no netlink socket, so that asking the kernel about its adapters fails.
+void RefuseNetlinkSockets() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_NETLINK, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        std::_Exit(2);
 }
 
 TEST(Adapters, AFailedQueryGivesNoAdapters) {
-    std::optional<TCvNetworkAdapters> adapters;
-    std::string address = "unset";
-    std::vector<std::string> addresses{"unset"};
-    WithoutFreeFiles([&] {
-        adapters.emplace();
-        address = CvGetMacAddress();
-        addresses = LocalIPs(true, true);
-    });
-    EXPECT_EQ(adapters->Count(), 0);
-    EXPECT_EQ(address, "");
-    EXPECT_THAT(addresses, testing::IsEmpty());
-    adapters->Refresh();
-    EXPECT_GT(adapters->Count(), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_GT(TCvNetworkAdapters().Count(), 0);
+    EXPECT_EXIT(
+        {
+            RefuseNetlinkSockets();
+            const TCvNetworkAdapters adapters;
+            const bool empty = adapters.Count() == 0 && CvGetMacAddress().empty() && LocalIPs(true, true).empty();
+            std::_Exit(empty ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Adapters, ReportChanges) {
