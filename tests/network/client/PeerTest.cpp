@@ -37,6 +37,14 @@ public:
     std::string Url(const std::string& site, std::string_view path = "/") const {
         return Concat(site == "plain" ? "http" : "https", "://localhost:", std::to_string(FPorts.at(site)), path);
     }
+    /// The authorities that it trusts point into its folder, which goes with it.
+    ~TNginx() {
+        if (FTrustedBefore)
+            setenv("SSL_CERT_FILE", FTrustedBefore->c_str(), 1);
+        else
+            unsetenv("SSL_CERT_FILE");
+    }
+
     std::string File(std::string_view name) const { return ReadFile(FFolder.Path(name)); }
     std::string Path(std::string_view name) const { return FFolder.Path(name); }
 
@@ -66,6 +74,10 @@ private:
                       Url("plain"), "; } }\n");
     }
 
+    const std::optional<std::string> FTrustedBefore = [] {
+        const char* const file = std::getenv("SSL_CERT_FILE");
+        return file ? std::optional<std::string>(file) : std::nullopt;
+    }();
     TTempDir FFolder;
     std::map<std::string, std::uint16_t> FPorts;
     std::optional<TProcess> FProcess;
