@@ -1,4 +1,10 @@
+#include <fmt/core.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "ipc/uCvIPCLogAppenders.h"
@@ -16,6 +22,9 @@ constexpr std::string_view cViewerId = "17FE2257-8920-4E50-92C3-1E30D0748C33";
 constexpr std::string_view cViewerProgram = "Tracelens.exe";
 constexpr std::string_view cDefaultURL = "http://localhost:44488/tracelens";
 constexpr int cHttpTimeOut = 100;
+/// How many records wait for a viewer that does not read, and for how long one waits for room among them.
+constexpr size_t cPipeQueueLength = 1000;
+constexpr std::chrono::milliseconds cPipeWait{cHttpTimeOut};
 
 [[maybe_unused]] const bool cRegistered = [] {
     RegisteredAppenders().Add<TCvTracelensAppenderClient>();
@@ -50,9 +59,31 @@ void ListenForViewer(std::optional<TBroadcastWindow>& window, std::function<void
 
 const std::uint32_t WM_TRACELENS_STARTED = RegisterWindowMessage(cViewerId);
 
-/// Thread-safe.
+/// Thread-safe. Records go out on a thread of the writer's own, so that a viewer that does not read holds up nobody who
+/// logs: when the queue is full, a record waits at most `cPipeWait` for room, and once one has waited in vain the rest
+/// are dropped at once until the viewer reads again. The viewer then learns how many were dropped.
 class TCvPipeWriter {
 public:
+    TCvPipeWriter() : FState(std::make_shared<TState>()) { std::thread(&TCvPipeWriter::Send, FState).detach(); }
+
+    ~TCvPipeWriter() {
+        std::shared_ptr<TCvNamedPipeClient> client;
+        {
+            const std::scoped_lock lock(FState->Mutex);
+            FState->Stopped = true;
+            client = std::move(FState->Client);
+        }
+        FState->Changed.notify_all();
+        if (!client)
+            return;
+        // A send that waits for the viewer ends with the connection; the thread then ends by itself.
+        try {
+            client->Disconnect(true);
+        } catch (const std::exception&) {  // on another thread than the client's
+            client->Disconnect(false);
+        }
+    }
+
     /// Starts to connect, unless it is connected or there is no viewer.
     void CheckActive() noexcept try {
         if (GetConnectedClient() || !CvProcessExists(cViewerProgram))
@@ -62,23 +93,96 @@ public:
         client->PipeName = cViewerId;
         client->AutoReconnect = false;
         client->Connect(-1);
-        FPipeClient.Lock()->swap(client);
+        const std::scoped_lock lock(FState->Mutex);
+        FState->Client.swap(client);
+        FState->Queue.clear();
+        FState->Dropped = 0;
+        FState->Stalled = false;
     } catch (const std::exception&) {  // the next announcement is the next chance
     }
 
     void Write(const TCvLogEntry& entry) const noexcept try {
-        if (const auto client = GetConnectedClient())
-            client->SendMsg(LogRecordToXML(entry));
-    } catch (const std::exception&) {  // the client notices a broken pipe by itself
+        if (!GetConnectedClient())
+            return;
+        std::string record = LogRecordToXML(entry);
+        TState& state = *FState;
+        std::unique_lock lock(state.Mutex);
+        if (!state.Stalled && state.Queue.size() >= cPipeQueueLength &&
+            !state.Changed.wait_for(lock, cPipeWait, [&] { return state.Queue.size() < cPipeQueueLength; }))
+            state.Stalled = true;
+        if (state.Stalled) {
+            ++state.Dropped;
+            return;
+        }
+        state.Queue.push_back(std::move(record));
+        state.Changed.notify_all();
+    } catch (const std::exception&) {  // nothing of logging may reach the application
     }
 
 private:
+    struct TState {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        std::shared_ptr<TCvNamedPipeClient> Client;
+        std::deque<std::string> Queue;
+        /// Records that found no room since the viewer last read.
+        std::uint64_t Dropped = 0;
+        /// A record has waited for room in vain, and the viewer has not read since.
+        bool Stalled = false;
+        bool Stopped = false;
+    };
+
     std::shared_ptr<TCvNamedPipeClient> GetConnectedClient() const {
-        const auto client = FPipeClient.Lock();
-        return *client && (*client)->GetStatus() == npcsConnected ? *client : nullptr;
+        const std::scoped_lock lock(FState->Mutex);
+        const auto& client = FState->Client;
+        return client && client->GetStatus() == npcsConnected ? client : nullptr;
     }
 
-    TCvThreadSafeObject<std::shared_ptr<TCvNamedPipeClient>> FPipeClient;
+    static std::string DropNotice(std::uint64_t dropped) {
+        const std::string message =
+            fmt::format("{} log entries were dropped while the viewer was not reading.", dropped);
+        return LogRecordToXML(
+            {.Sender = "Tracelens", .LoggerName = "Tracelens", .Level = llWarning, .Message = message});
+    }
+
+    /// The sending thread. It holds the state, so that it may outlive the writer while a send still waits.
+    static void Send(const std::shared_ptr<TState>& state) {
+        std::unique_lock lock(state->Mutex);
+        for (;;) {
+            state->Changed.wait(lock, [&] { return state->Stopped || !state->Queue.empty(); });
+            if (state->Stopped)
+                return;
+            std::string record = std::move(state->Queue.front());
+            state->Queue.pop_front();
+            const std::uint64_t dropped = std::exchange(state->Dropped, 0);
+            std::shared_ptr<TCvNamedPipeClient> client = state->Client;
+            const TCvNamedPipeClient* const sentWith = client.get();
+            lock.unlock();
+            state->Changed.notify_all();
+            bool sent = false;
+            try {
+                if (client && client->GetStatus() == npcsConnected) {
+                    if (dropped)
+                        client->SendMsg(DropNotice(dropped));
+                    client->SendMsg(record);
+                    sent = true;
+                }
+            } catch (const std::exception&) {  // the client notices a broken pipe by itself
+            }
+            client.reset();  // the last holder ends a client that the writer has given up, outside the lock
+            lock.lock();
+            if (sent) {
+                state->Stalled = false;
+            } else if (state->Client.get() == sentWith) {
+                state->Queue.clear();
+                state->Dropped = 0;
+                state->Stalled = false;
+            }
+            state->Changed.notify_all();
+        }
+    }
+
+    const std::shared_ptr<TState> FState;
 };
 
 /// Thread-safe: posts take turns.

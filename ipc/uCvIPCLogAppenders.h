@@ -1,7 +1,8 @@
 #pragma once
 
 // Two appenders that forward the log to the Tracelens viewer, one XML record for each entry. A logging configuration
-// can name either. They send on the thread that logs, never report a failure, and drop what they cannot deliver.
+// can name either. Neither reports a failure, and both drop what they cannot deliver; neither holds up the thread that
+// logs for longer than 100 ms.
 //
 // Both try again when the viewer broadcasts WM_TRACELENS_STARTED, provided that the thread that first initialized them
 // processes its messages.
@@ -21,7 +22,10 @@ class TCvPipeWriter;
 
 extern const std::uint32_t WM_TRACELENS_STARTED;
 
-/// Forwards over the viewer's named pipe, while a process of its name runs. All of them share one connection.
+/// Forwards over the viewer's named pipe, while a process of its name runs. All of them share one connection, and a
+/// thread that sends on it. While the viewer does not read, up to 1,000 records wait; the next one waits up to 100 ms
+/// for room, and after that records are dropped at once until the viewer reads again. It is then told how many were
+/// dropped.
 class TCvTracelensAppenderClient : public TCvBaseAppender {
 public:
     explicit TCvTracelensAppenderClient(std::string name = "Tracelens") : TCvBaseAppender(std::move(name)) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/common/Logging.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SystemError.h"
 
@@ -56,8 +57,11 @@ std::shared_ptr<INetFwMgr> CvWindowsFirewall() {
     return std::make_shared<TNetFwMgr>();
 }
 
-bool CvWindowsFirewallEnabled() {
+bool CvWindowsFirewallEnabled() try {
     return CvWindowsFirewall()->GetFirewallEnabled();
+} catch (const EOSError& error) {
+    TCvLogger::GetLogger("Firewall").Warning("The firewall counts as off: {}", error.what());
+    return false;
 }
 
 bool CvWindowsFirewallAppIsEnabled(std::string_view path) try {

@@ -33,6 +33,7 @@ constexpr std::uint32_t cRedirectPolicies[] = {WINHTTP_OPTION_REDIRECT_POLICY_NE
 std::optional<TWINHTTP_AUTH_SCHEME> InitialScheme(TCvHTTPAuthentication authentication) {
     switch (authentication) {
         case authBasic: return asBASIC;
+        case authDigest: return asDIGEST;
         case authNTLM: return asNTLM;
         case authNone:
         case authNEGIOTIATE: return asNEGOTIATE;
@@ -66,15 +67,15 @@ private:
 
     void SendAndReceive();
     void Resend();
-    /// Nothing when the response offers no scheme that the platform knows.
-    std::optional<TWINHTTP_AUTH_SCHEME> QueryFirstScheme() const;
+    /// Nothing when the response offers no scheme that the platform knows. `refusal` tells a challenge that the
+    /// platform keeps from the request, since it came from an origin that its credentials do not go to.
+    std::optional<TWINHTTP_AUTH_SCHEME> QueryFirstScheme(TErrorCode* refusal = nullptr) const;
     void AnswerProxyChallenge();
     void AnswerServerChallenge();
 
     const TWinHTTPSecureProtocols FSecureProtocols;
     TWINHTTP_AUTH_SCHEME FFirstAuthScheme = asBASIC;
     TWINHTTP_AUTH_SCHEME FFirstProxyAuthScheme = asBASIC;
-    std::string FFirstOrigin;
 };
 
 HINTERNET TWinHTTPRequest::OpenRequest(HINTERNET connection, std::string_view referrer, std::string_view acceptTypes) {
@@ -84,7 +85,6 @@ HINTERNET TWinHTTPRequest::OpenRequest(HINTERNET connection, std::string_view re
 }
 
 void TWinHTTPRequest::Exchange() {
-    FFirstOrigin = GetCurrentURL().Origin;
     ApplyHeaders({mfAdd});
     ApplyOptions();
     ApplyCredentials();
@@ -141,10 +141,12 @@ void TWinHTTPRequest::Resend() {
     WinHttpReceiveResponse(GetHandle(), true);
 }
 
-std::optional<TWINHTTP_AUTH_SCHEME> TWinHTTPRequest::QueryFirstScheme() const {
+std::optional<TWINHTTP_AUTH_SCHEME> TWinHTTPRequest::QueryFirstScheme(TErrorCode* refusal) const {
     try {
         return WinHttpQueryAuthSchemes(GetHandle()).FirstScheme;
-    } catch (const ECvWinHTTPHException&) {
+    } catch (const ECvWinHTTPHException& error) {
+        if (refusal)
+            *refusal = static_cast<TErrorCode>(error.GetErrorCode());
         return std::nullopt;
     }
 }
@@ -158,16 +160,16 @@ void TWinHTTPRequest::AnswerProxyChallenge() {
 }
 
 void TWinHTTPRequest::AnswerServerChallenge() {
-    FFirstAuthScheme = QueryFirstScheme().value_or(asBASIC);
-    // The challenge of another origin says nothing about the client's credentials.
-    if (GetCurrentURL().Origin != FFirstOrigin)
+    TErrorCode refusal = NO_ERROR;
+    FFirstAuthScheme = QueryFirstScheme(&refusal).value_or(asBASIC);
+    if (refusal == ERROR_INTERNET_INCORRECT_HANDLE_STATE)
         return;
     if (HasServerCredentials()) {
         SetServerCredentials(FFirstAuthScheme);
         Resend();
     }
     if (FAuthentication != authOAuth2 && (FFirstAuthScheme == asBASIC || FFirstAuthScheme == asDIGEST))
-        GetClient().SetAuthentication(FFirstAuthScheme == asBASIC ? authBasic : authDigest);
+        GetClient()->SetAuthentication(FFirstAuthScheme == asBASIC ? authBasic : authDigest);
 }
 
 void TWinHTTPRequest::RaiseLoginFailure(const ICvHTTPResponse& response) const {

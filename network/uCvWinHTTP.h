@@ -22,6 +22,8 @@ public:
 class TCvWinHTTPSession : public TCvHTTPSessionBase {
 public:
     explicit TCvWinHTTPSession(TComponent* owner = nullptr);
+    /// Waits until no client or request on another thread uses the session.
+    ~TCvWinHTTPSession() override { EndLifetime(); }
 
     /// Narrows the protocols that the system allows. Empty allows them all, and is the only way to TLS 1.3.
     TWinHTTPSecureProtocols SecureProtocols;
@@ -38,6 +40,8 @@ protected:
 class TCvWinHTTPClient : public TCvHTTPClientBase {
 public:
     explicit TCvWinHTTPClient(TComponent* owner = nullptr) : TCvHTTPClientBase(owner) {}
+    /// Waits until no request on another thread uses the client.
+    ~TCvWinHTTPClient() override { EndLifetime(); }
 
     TCvWinHTTPSession& GetSession() override {
         return static_cast<TCvWinHTTPSession&>(TCvHTTPClientBase::GetSession());

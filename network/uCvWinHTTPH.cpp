@@ -161,7 +161,8 @@ std::string WinHttpQueryHeaders(HINTERNET request, std::uint32_t infoLevel, std:
         if (result == ERROR_HTTP_HEADER_NOT_FOUND)
             return values;
         WinHttpCheckError("WinHttpQueryHeaders", result);
-        values.append(values.empty() ? "" : "\r\n").append(value);
+        // The count, not the text so far, tells whether this is the first value: that one may be empty.
+        values.append(index == 0 ? "" : "\r\n").append(value);
     }
 }
 

@@ -120,11 +120,11 @@ void TWinINetRequest::Exchange() {
 }
 
 void TWinINetRequest::ApplyAuthorization() {
-    TCvHTTPClientBase& client = GetClient();
-    const TCvCredentials& credentials = client.GetCredentials();
-    if (client.GetAuthentication() == authOAuth2)
+    const auto client = GetClient();
+    const TCvCredentials& credentials = client->GetCredentials();
+    if (client->GetAuthentication() == authOAuth2)
         ApplyBearerToken();
-    else if (client.GetAuthentication() == authBasic && !credentials.UserName.empty() && !credentials.Password.empty())
+    else if (client->GetAuthentication() == authBasic && !credentials.UserName.empty() && !credentials.Password.empty())
         AddHeader("Authorization", "Basic " + CvBase64Encode(Concat(credentials.UserName, ":", credentials.Password)));
 }
 
@@ -140,7 +140,8 @@ TErrorCode TWinINetRequest::Send() {
 
 TWinINetRequest::TDialog TWinINetRequest::FireOnError(TErrorCode error) {
     TDialog dialog{FErrorDlgParent};
-    if (const auto& handler = static_cast<TCvWinINetClient&>(GetClient()).OnError)
+    const auto client = GetClient();
+    if (const auto& handler = static_cast<TCvWinINetClient&>(*client).OnError)
         handler(*this, error, dialog.Parent, dialog.AllowContinue);
     return dialog;
 }

@@ -27,6 +27,8 @@ using TCvWinINetClientOnError =
 class TCvWinINetClient : public TCvHTTPClientBase {
 public:
     explicit TCvWinINetClient(TComponent* owner = nullptr) : TCvHTTPClientBase(owner) {}
+    /// Waits until no request on another thread uses the client.
+    ~TCvWinINetClient() override { EndLifetime(); }
 
     TCvWinINetSession& GetSession() override {
         return static_cast<TCvWinINetSession&>(TCvHTTPClientBase::GetSession());

@@ -83,26 +83,51 @@ bool TCvHTTPCookie::Replaces(const TCvHTTPCookie& other) const {
     return CvSameText(FName, other.FName) && CvSameText(FHost, other.FHost);
 }
 
+bool TCvHTTPCookie::IsFromSameHost(const TCvHTTPCookie& other) const {
+    return CvSameText(FHost, other.FHost);
+}
+
 void TCvHTTPCookieList::Clear() {
-    FCookies.Lock()->clear();
+    FCookies.Lock()->Entries.clear();
+}
+
+void TCvHTTPCookieList::DropLeastRecentlyUsed(TJar& jar, const std::function<bool(const TEntry&)>& filter) {
+    auto oldest = jar.Entries.end();
+    for (auto entry = jar.Entries.begin(); entry != jar.Entries.end(); ++entry)
+        if (filter(*entry) && (oldest == jar.Entries.end() || entry->LastUsed < oldest->LastUsed))
+            oldest = entry;
+    if (oldest != jar.Entries.end())
+        jar.Entries.erase(oldest);
 }
 
 void TCvHTTPCookieList::Add(const TCvURLData& urlData, std::string_view cookieData) {
+    if (cookieData.size() > cMaxCookieSize)
+        return;
     TCvHTTPCookie cookie(urlData, cookieData);
-    const auto cookies = FCookies.Lock();
-    std::erase_if(*cookies, [&](const TCvHTTPCookie& older) { return cookie.Replaces(older); });
-    if (!cookie.GetName().empty() && !cookie.GetValue().empty())
-        cookies->push_back(std::move(cookie));
+    const auto jar = FCookies.Lock();
+    std::erase_if(jar->Entries, [&](const TEntry& older) { return cookie.Replaces(older.Cookie); });
+    if (cookie.GetName().empty() || cookie.GetValue().empty())
+        return;
+    const auto ofHost = [&](const TEntry& entry) { return cookie.IsFromSameHost(entry.Cookie); };
+    if (static_cast<size_t>(std::ranges::count_if(jar->Entries, ofHost)) >= cMaxCookiesPerHost)
+        DropLeastRecentlyUsed(*jar, ofHost);
+    if (jar->Entries.size() >= cMaxCookies)
+        DropLeastRecentlyUsed(*jar, [](const TEntry&) { return true; });
+    jar->Entries.push_back({std::move(cookie), ++jar->Clock});
 }
 
 void TCvHTTPCookieList::GetCookies(const TCvURLData& urlData, const TCvHTTPAddCookie& addCookie) {
-    const auto cookies = FCookies.Lock();
-    std::erase_if(*cookies, [&, now = Now()](const TCvHTTPCookie& cookie) {
-        return cookie.Matches(urlData) && cookie.GetExpires() != TDateTime{} && cookie.GetExpires() < now;
+    const auto jar = FCookies.Lock();
+    std::erase_if(jar->Entries, [&, now = Now()](const TEntry& entry) {
+        return entry.Cookie.Matches(urlData) && entry.Cookie.GetExpires() != TDateTime{} &&
+               entry.Cookie.GetExpires() < now;
     });
-    for (auto cookie = cookies->rbegin(); cookie != cookies->rend(); ++cookie)
-        if (cookie->Matches(urlData))
-            addCookie(cookie->GetName(), cookie->GetValue());
+    const std::uint64_t now = ++jar->Clock;
+    for (auto entry = jar->Entries.rbegin(); entry != jar->Entries.rend(); ++entry)
+        if (entry->Cookie.Matches(urlData)) {
+            entry->LastUsed = now;
+            addCookie(entry->Cookie.GetName(), entry->Cookie.GetValue());
+        }
 }
 
 }  // namespace corvane

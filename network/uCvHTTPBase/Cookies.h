@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ public:
     bool Matches(const TCvURLData& urlData) const;
     /// Whether both have one name and come from one host.
     bool Replaces(const TCvHTTPCookie& other) const;
+    bool IsFromSameHost(const TCvHTTPCookie& other) const;
 
 private:
     std::string FHost;
@@ -46,17 +48,39 @@ private:
 using TCvHTTPAddCookie = std::function<void(std::string_view name, std::string_view value)>;
 
 /// A jar of cookies. Thread-safe.
+///
+/// It holds at most `cMaxCookiesPerHost` cookies of one host and `cMaxCookies` in all; a further one pushes out the
+/// cookie that has gone unsent the longest. A Set-Cookie value longer than `cMaxCookieSize` bytes is ignored.
 class TCvHTTPCookieList {
 public:
+    static constexpr size_t cMaxCookiesPerHost = 50;
+    static constexpr size_t cMaxCookies = 3000;
+    static constexpr size_t cMaxCookieSize = 4096;
+
     void Clear();
     /// Takes the value of a Set-Cookie header. A cookie with an empty value only deletes the one that it replaces.
     void Add(const TCvURLData& urlData, std::string_view cookieData);
     /// Hands over the cookies for the URL, newest first, and drops those of them that have expired. The list is locked
     /// meanwhile, and `addCookie` must not use it.
     void GetCookies(const TCvURLData& urlData, const TCvHTTPAddCookie& addCookie);
+    size_t Count() const { return FCookies.Lock()->Entries.size(); }
 
 private:
-    TCvThreadSafeObject<std::vector<TCvHTTPCookie>> FCookies;
+    struct TEntry {
+        TCvHTTPCookie Cookie;
+        /// When it was last added or sent, on the list's own clock.
+        std::uint64_t LastUsed;
+    };
+    struct TJar {
+        /// Oldest first.
+        std::vector<TEntry> Entries;
+        std::uint64_t Clock = 0;
+    };
+
+    /// Drops the least recently used of the entries that the filter picks.
+    static void DropLeastRecentlyUsed(TJar& jar, const std::function<bool(const TEntry&)>& filter);
+
+    TCvThreadSafeObject<TJar> FCookies;
 };
 
 }  // namespace corvane

@@ -16,6 +16,8 @@ public:
     TCvOAuthAccessToken() = default;
     /// `expiresIn` is in seconds from now.
     TCvOAuthAccessToken(std::string token, std::uint32_t expiresIn);
+    /// One whose lifetime the provider did not say: it holds until a server refuses it.
+    static TCvOAuthAccessToken UntilRefused(std::string token);
 
     const std::string& GetToken() const { return FToken; }
     /// On the clock of GetTickCount64.
@@ -34,6 +36,11 @@ public:
     const TCvOAuthAccessToken& GetAccessToken() const { return FAccessToken; }
     void SetAccessToken(TCvOAuthAccessToken token) { FAccessToken = std::move(token); }
     void SetAccessToken(std::string token, std::uint32_t expiresIn) { FAccessToken = {std::move(token), expiresIn}; }
+    /// A server has refused that token, so the next request asks for a new one. Another token stays.
+    void RefuseAccessToken(std::string_view token) {
+        if (FAccessToken.GetToken() == token)
+            FAccessToken = {};
+    }
 
     /// What the provider calls a parameter of the protocol, such as "client_id"; that name itself unless it was set.
     std::string GetParamAlias(std::string_view name) const;

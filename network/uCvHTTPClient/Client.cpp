@@ -53,6 +53,7 @@ TCvHTTPOnGetOAuthAuthorizeForm CvOnGetOAuthAuthorizeForm;
 TCvHTTPClientBase::TCvHTTPClientBase(TComponent* owner) : TComponent(owner) {}
 
 TCvHTTPClientBase::~TCvHTTPClientBase() {
+    EndLifetime();
     DropConnection();
 }
 
@@ -62,7 +63,7 @@ void TCvHTTPClientBase::SetOnGetOAuthAuthorizeForm(TCvHTTPOnGetOAuthAuthorizeFor
 
 TCvHTTPSessionBase& TCvHTTPClientBase::GetSession() {
     if (FSession.expired())
-        FSession = CreateSession().FSelf;
+        FSession = CreateSession().FLifetime.GetWeak();
     return *FSession.lock();
 }
 
@@ -70,7 +71,8 @@ void TCvHTTPClientBase::SetSession(ICvHTTPSession* session) {
     if (session && !IsSessionOfSameKind(session->Implementor()))
         throw EInvalidCast(Concat("A ", session->Implementor().ClassName(), " cannot serve a ", ClassName(), "!"));
     DropConnection();
-    FSession = session ? static_cast<TCvHTTPSessionBase&>(session->Implementor()).FSelf : nullptr;
+    FSession = session ? static_cast<TCvHTTPSessionBase&>(session->Implementor()).FLifetime.GetWeak()
+                       : std::weak_ptr<TCvHTTPSessionBase>();
 }
 
 void TCvHTTPClientBase::DropConnection() {

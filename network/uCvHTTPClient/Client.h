@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "network/uCvHTTPClient/Interfaces.h"
+#include "network/uCvHTTPClient/Lifetime.h"
 #include "network/uCvHTTPClient/Session.h"
 
 namespace corvane {
@@ -95,6 +96,10 @@ protected:
                                                               std::shared_ptr<TStream> body,
                                                               std::string_view bodyContentType) = 0;
 
+    /// The destructor of a class that derives from this one calls it first, so that no request of the client uses a
+    /// part that is already gone. It waits until no other thread uses the client.
+    void EndLifetime() { FLifetime.End(); }
+
     /// Each calls its handler.
     virtual void DoProgress(TStream& data, std::int64_t bytesRead, std::int64_t totalBytes);
     virtual void DoOnRequest(ICvHTTPRequest& request);
@@ -121,8 +126,8 @@ private:
     TCvOAuth FOAuth;
     bool FRequestingOAuthToken = false;
     std::weak_ptr<TCvHTTPSessionBase> FSession;
-    /// Owns nothing: it expires with the client, which is how its requests know.
-    const std::shared_ptr<TCvHTTPClientBase> FSelf{this, [](TCvHTTPClientBase*) {}};
+    /// Its requests use the client through leases of this, and its destruction waits for them.
+    TCvLifetime<TCvHTTPClientBase> FLifetime{this};
 };
 
 }  // namespace corvane

@@ -17,6 +17,10 @@ enum TCvHTTPSecurityFlag : std::uint8_t {
     sfIgnoreInvalidCertDate,
     sfIgnoreUnknownCA,
     sfIgnoreInvalidCommonName,
+    /// The revocation check sees two things only, and fetches nothing: the revocation lists that lie beside the
+    /// authorities of this machine, and an OCSP answer that the server staples to its handshake. A stapled answer that
+    /// revokes the certificate fails the request with 12170, and one that the authority did not sign, or that has run
+    /// out, with 12057. Without a list or a stapled answer a revoked certificate passes unseen.
     sfIgnoreRevocation,
     sfIgnoreWrongUsage
 };

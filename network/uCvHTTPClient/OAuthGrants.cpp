@@ -122,7 +122,10 @@ TCvOAuthAccessToken TGrant::RequestToken(std::string_view parameters) {
     response->CheckError();
     const TCvJSONDocument answer = CvCreateJSONDoc(body);
     const TCvJSONValue* expiresIn = answer.FindMember("expires_in");
-    return MakeToken(answer.ValueOf("access_token"), expiresIn ? expiresIn->AsInt64() : 0);
+    // The lifetime is optional; without it the token serves until a server refuses it.
+    if (!expiresIn)
+        return TCvOAuthAccessToken::UntilRefused(answer.ValueOf("access_token"));
+    return MakeToken(answer.ValueOf("access_token"), expiresIn->AsInt64());
 }
 
 void TGrant::RaiseRefusal(const TCvHTTPStatus& status, const std::string& body) const {

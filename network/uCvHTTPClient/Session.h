@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "network/uCvHTTPClient/Connections.h"
+#include "network/uCvHTTPClient/Lifetime.h"
 
 namespace corvane {
 
@@ -13,7 +14,10 @@ namespace corvane {
 /// changed, and it is destroyed, while none does.
 class TCvHTTPSessionBase : public TCvComponent, public ICvHTTPSession {
 public:
-    ~TCvHTTPSessionBase() override { Close(); }
+    ~TCvHTTPSessionBase() override {
+        EndLifetime();
+        Close();
+    }
 
     /// Does nothing when it is open.
     void Open();
@@ -38,6 +42,9 @@ public:
 
 protected:
     TCvHTTPSessionBase(TComponent* owner, std::string_view userAgent, TCvHTTPCloseHandle close);
+
+    /// As TCvHTTPClientBase::EndLifetime.
+    void EndLifetime() { FLifetime.End(); }
 
     virtual HINTERNET OpenSession() = 0;
     virtual HINTERNET OpenConnection(HINTERNET session, const TCvURLData& server) = 0;
@@ -66,8 +73,8 @@ private:
     std::string FProxyServerBypass;
     std::string FProxyServer;
     TCvHTTPAccessType FAccessType = atDefault;
-    /// Owns nothing: it expires with the session, which is how clients and requests on any thread know.
-    const std::shared_ptr<TCvHTTPSessionBase> FSelf{this, [](TCvHTTPSessionBase*) {}};
+    /// Clients and requests on any thread use the session through leases of this, and its destruction waits for them.
+    TCvLifetime<TCvHTTPSessionBase> FLifetime{this};
 };
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/common/Logging.h"
 #include "platform/rtl/Reflection.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Thread.h"
@@ -74,8 +75,10 @@ TCvNetworkAdapters::~TCvNetworkAdapters() = default;
 void TCvNetworkAdapters::Refresh() {
     FAdapters.clear();
     std::vector<TAdapterAddresses> adapters;
-    if (const TErrorCode error = GetAdaptersAddresses(adapters))
-        throw EOSError("Cannot list the network adapters: " + SysErrorMessage(error), error);
+    if (const TErrorCode error = GetAdaptersAddresses(adapters)) {
+        TCvLogger::GetLogger("Network").Warning("Cannot list the network adapters: {}", SysErrorMessage(error));
+        return;
+    }
     for (const TAdapterAddresses& adapter : adapters)
         FAdapters.push_back(std::make_unique<TCvNetworkAdapter>(adapter));
 }

@@ -46,6 +46,8 @@ TErrorCode QueryAuthSchemes(HINTERNET request, std::uint32_t& supportedSchemes, 
     return With<TRequest>(request, [&](const auto& object) {
         const THead& response = object->GetResponse();
         const bool isProxy = response.GetStatus() == 407;
+        // Another origin's challenge is not the caller's to answer, since its credentials would not go there.
+        Require(isProxy || object->IsAtLogonOrigin(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         const auto schemes = response.OfferedSchemes(isProxy ? "Proxy-Authenticate" : "WWW-Authenticate");
         Require(!schemes.empty(), ERROR_HTTP_HEADER_NOT_FOUND);
         supportedSchemes = 0;

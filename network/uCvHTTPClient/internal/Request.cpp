@@ -25,8 +25,8 @@ TCvHTTPRequestBase::TCvHTTPRequestBase(const TCvHTTPLibrary& library, TCvHTTPCli
       FProxyCredentials(client.GetProxyCredentials()),
       FSecurityFlags(client.GetSecurityFlags()),
       FLibrary(library),
-      FHTTPClient(client.FSelf),
-      FSession(client.GetSession().FSelf),
+      FHTTPClient(client.FLifetime.GetWeak()),
+      FSession(client.GetSession().FLifetime.GetWeak()),
       FURL(CvTrim(url)),
       FTimeOuts(client.GetTimeOuts()),
       FBody(std::move(body)),
@@ -35,12 +35,13 @@ TCvHTTPRequestBase::TCvHTTPRequestBase(const TCvHTTPLibrary& library, TCvHTTPCli
     TakeURL(FAuthentication == authOAuth2 && !client.FRequestingOAuthToken ? TCvCredentials()
                                                                            : client.GetCredentials());
     TakeHeaders(client.GetRequestHeaders(), bodyContentType);
-    CheckSingleLine(GetSession().GetUserAgent(), "user agent");
-    FConnection = GetSession().Connect(&client, FURLData, FTimeOuts);
+    const auto session = GetSession();
+    CheckSingleLine(session->GetUserAgent(), "user agent");
+    FConnection = session->Connect(&client, FURLData, FTimeOuts);
 }
 
 TCvHTTPRequestBase::~TCvHTTPRequestBase() {
-    if (const auto session = FSession.lock(); session && FCloseConnection)
+    if (const TCvLease<TCvHTTPSessionBase> session(FSession); session && FCloseConnection)
         session->FConnections.RemoveConnection(*FConnection);
 }
 
@@ -86,18 +87,18 @@ std::string TCvHTTPRequestBase::ExtractHeader(std::string_view name) {
     return value;
 }
 
-TCvHTTPClientBase& TCvHTTPRequestBase::GetClient() const {
-    const auto client = FHTTPClient.lock();
+TCvLease<TCvHTTPClientBase> TCvHTTPRequestBase::GetClient() const {
+    TCvLease<TCvHTTPClientBase> client(FHTTPClient);
     if (!client)
         throw EAbort("The client has already been destroyed!");
-    return *client;
+    return client;
 }
 
-TCvHTTPSessionBase& TCvHTTPRequestBase::GetSession() const {
-    const auto session = FSession.lock();
+TCvLease<TCvHTTPSessionBase> TCvHTTPRequestBase::GetSession() const {
+    TCvLease<TCvHTTPSessionBase> session(FSession);
     if (!session)
         throw EAbort("The session has already been destroyed!");
-    return *session;
+    return session;
 }
 
 HINTERNET TCvHTTPRequestBase::GetHandle() const {
@@ -148,17 +149,17 @@ std::shared_ptr<ICvHTTPResponse> TCvHTTPRequestBase::SendRequest() {
     TScopeGuard distrustConnection([this] { FCloseConnection = true; });
     Open();
     Exchange();
+    RefuseBearerTokenOn401();
     auto handle = *FRequestHandle.Lock();
     const auto response = std::make_shared<TCvHTTPResponse>(shared_from_this(), std::move(handle), ReadStatus());
     KeepCookies(response->GetResponseHeaders());
-    GetClient().DoOnResponse(*response);
+    GetClient()->DoOnResponse(*response);
     distrustConnection.Dismiss();
     return response;
 }
 
 void TCvHTTPRequestBase::Open() {
-    TCvHTTPSessionBase& session = GetSession();
-    auto handle = session.AddRequest(OpenRequest(FConnection->GetHandle(), FReferrer, FAcceptTypes));
+    auto handle = GetSession()->AddRequest(OpenRequest(FConnection->GetHandle(), FReferrer, FAcceptTypes));
     *FRequestHandle.Lock() = std::move(handle);
     // On the request, not on the session, which clients with other time-outs may be using.
     SetOption(FLibrary.ConnectTimeOutOption, TimeOutOption(FTimeOuts.ConnectTimeOut));
@@ -181,7 +182,7 @@ void TCvHTTPRequestBase::ApplyHeaders(THTTP_ADDREQ_FLAGS modifiers) {
 
 void TCvHTTPRequestBase::ApplyCookies() {
     FLibrary.AddHeaders(GetHandle(), "Cookie:", {mfReplace});
-    GetSession().GetCookies().GetCookies(FURLData, [this](auto name, auto value) { AddCookie(name, value); });
+    GetSession()->GetCookies().GetCookies(FURLData, [this](auto name, auto value) { AddCookie(name, value); });
     for (const auto& [name, value] : FCustomCookies)
         AddCookie(name, value);
 }
@@ -190,18 +191,29 @@ void TCvHTTPRequestBase::KeepCookies(const TCvHTTPHeaderList& responseHeaders) c
     if (responseHeaders.IndexOfName("Set-Cookie") < 0)
         return;
     const TCvURLData source = GetCurrentURL();
+    const auto session = GetSession();
     for (size_t i = 0; i < responseHeaders.Count(); ++i)
         if (CvSameText(responseHeaders.GetName(i), "Set-Cookie"))
-            GetSession().GetCookies().Add(source, responseHeaders.GetValue(i));
+            session->GetCookies().Add(source, responseHeaders.GetValue(i));
 }
 
 void TCvHTTPRequestBase::ApplyBearerToken() {
-    if (const TCvOAuthAccessToken& token = GetClient().GetOAuth().GetAccessToken(); !token.GetExpired())
+    const auto client = GetClient();
+    if (const TCvOAuthAccessToken& token = client->GetOAuth().GetAccessToken(); !token.GetExpired()) {
         AddHeader("Authorization", "Bearer " + token.GetToken());
+        FBearerToken = token.GetToken();
+    }
+}
+
+void TCvHTTPRequestBase::RefuseBearerTokenOn401() {
+    // A redirect to another origin took the token off, so only a 401 of its own origin speaks about it.
+    if (!FBearerToken.empty() && ReadStatus().StatusCode == 401 && GetCurrentURL().Origin == FURLData.Origin)
+        GetClient()->GetOAuth().RefuseAccessToken(FBearerToken);
 }
 
 bool TCvHTTPRequestBase::AskForClientCertificate() {
-    const TCvHTTPOnGetClientCertificate& handler = GetClient().OnGetClientCertificate;
+    const auto client = GetClient();
+    const TCvHTTPOnGetClientCertificate& handler = client->OnGetClientCertificate;
     if (!handler)
         return false;
     handler([this](std::string_view certContext) {
@@ -211,15 +223,15 @@ bool TCvHTTPRequestBase::AskForClientCertificate() {
 }
 
 void TCvHTTPRequestBase::FireOnRequest() {
-    GetClient().DoOnRequest(*this);
+    GetClient()->DoOnRequest(*this);
 }
 
 void TCvHTTPRequestBase::FireOnRequestError(TErrorCode errorCode) {
-    GetClient().DoOnRequestError(*this, errorCode);
+    GetClient()->DoOnRequestError(*this, errorCode);
 }
 
 void TCvHTTPRequestBase::ReportProgress(TStream& data, std::int64_t bytesRead, std::int64_t totalBytes) const {
-    if (const auto client = FHTTPClient.lock())
+    if (const TCvLease<TCvHTTPClientBase> client(FHTTPClient); client)
         client->DoProgress(data, bytesRead, totalBytes);
 }
 

@@ -65,9 +65,9 @@ protected:
     /// Sends the open request as often as it takes, and returns when the final response is in.
     virtual void Exchange() = 0;
 
-    /// These three raise EAbort when what they give is gone.
-    TCvHTTPClientBase& GetClient() const;
-    TCvHTTPSessionBase& GetSession() const;
+    /// These three raise EAbort when what they give is gone. The client and the session live while their lease does.
+    TCvLease<TCvHTTPClientBase> GetClient() const;
+    TCvLease<TCvHTTPSessionBase> GetSession() const;
     HINTERNET GetHandle() const;
 
     bool IsSecure() const;
@@ -76,6 +76,8 @@ protected:
     void ApplyHeaders(THTTP_ADDREQ_FLAGS modifiers);
     /// Adds the client's token, unless that has expired.
     void ApplyBearerToken();
+    /// Makes the client ask for a new token when the server has refused the one that went out.
+    void RefuseBearerTokenOn401();
     /// False when the client has no handler to ask.
     bool AskForClientCertificate();
     void FireOnRequest();
@@ -119,6 +121,8 @@ private:
     std::string FAcceptTypes;
     TCvHTTPHeaders FCustomHeaders;
     TCvHTTPHeaders FCustomCookies;
+    /// The token that went out; empty when none did.
+    std::string FBearerToken;
     std::shared_ptr<TCvHTTPConnection> FConnection;
     /// Whether the client's cached connection goes with this request.
     bool FCloseConnection;

@@ -1,5 +1,6 @@
 #include "platform/httpclient/internal/Request.h"
 
+#include "platform/httpclient/WinHttp.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane::httpclient {
@@ -74,15 +75,41 @@ void TRequest::Send(std::string_view body) {
 
 void TRequest::ReceiveResponse() {
     Require(FTransfer.has_value(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-    for (FTransfer->WaitForHead(); FollowRedirect(); FTransfer->WaitForHead()) {
+    for (FTransfer->WaitForHead(); FollowRedirect() || IsStaleDigestNonce(); FTransfer->WaitForHead()) {
         FTransfer->Abandon();
         StartTransfer();
     }
 }
 
+bool TRequest::IsStaleDigestNonce() {
+    // Credentials that only came with an old nonce are answered once more, with the new one.
+    if (!FAnsweredDigest || FAnsweredStaleNonce || GetResponse().GetStatus() != 401 ||
+        !FConnection->Session->IsDigestNonceStale(FUrl.Origin))
+        return false;
+    FAnsweredStaleNonce = true;
+    return true;
+}
+
 void TRequest::StartTransfer() {
     Require(!FConnection->Session->IsClosed(), ERROR_INTERNET_OPERATION_CANCELLED);
-    FTransfer.emplace(*FConnection, FCancellation, MakeHop());
+    THop hop = MakeHop();
+    AnswerKnownDigestChallenge(hop);
+    FTransfer.emplace(*FConnection, FCancellation, hop);
+}
+
+void TRequest::AnswerKnownDigestChallenge(THop& hop) {
+    const TLogon& logon = hop.Settings.Server;
+    FAnsweredDigest = false;
+    if (logon.IsEmpty() || (logon.Scheme != 0 && logon.Scheme != WINHTTP_AUTH_SCHEME_DIGEST))
+        return;
+    if (auto answer = FConnection->Session->AnswerDigestChallenge(hop.Url.Origin, logon, hop.Verb, hop.Url.Resource)) {
+        hop.Head.Add("Authorization", *answer, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+        hop.Settings.Server = {};
+        FAnsweredDigest = true;
+    } else if (logon.Scheme == WINHTTP_AUTH_SCHEME_DIGEST) {
+        // Without a challenge in hand libcurl would send the body once only to be asked; the caller answers the 401.
+        hop.Settings.Server = {};
+    }
 }
 
 THop TRequest::MakeHop() const {

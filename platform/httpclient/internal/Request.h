@@ -31,6 +31,8 @@ public:
     void SetServerLogon(TLogon logon);
     /// The same for the origin that redirects have taken it to.
     void SetLogonForCurrentOrigin(TLogon logon);
+    /// Whether the request is where its server credentials would go: they never follow it to another origin.
+    bool IsAtLogonOrigin() const { return FUrl.Origin == FLogonOrigin; }
 
     void Send(std::string_view body);
     void ReceiveResponse();
@@ -39,7 +41,11 @@ public:
 
 private:
     void StartTransfer();
+    /// Whether the response refused a Digest answer only for its nonce, the first time.
+    bool IsStaleDigestNonce();
     THop MakeHop() const;
+    /// Answers the origin's known Digest challenge in place of libcurl, which would first ask again.
+    void AnswerKnownDigestChallenge(THop& hop);
     /// Points the request at the place that the response names. False when the response is to be returned as it is.
     bool FollowRedirect();
     void MoveTo(TUrl target, int status);
@@ -57,6 +63,9 @@ private:
     /// The origin that the server credentials are for.
     std::string FLogonOrigin;
     bool FLogonOverridesHeader = false;
+    /// Whether the current hop answered a Digest challenge, and whether it was the answer to a stale nonce.
+    bool FAnsweredDigest = false;
+    bool FAnsweredStaleNonce = false;
     TCancellation FCancellation;
     std::optional<TTransfer> FTransfer;
 };

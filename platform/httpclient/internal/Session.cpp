@@ -79,6 +79,26 @@ std::optional<std::string> TSession::ProxyFor(const TUrl& url) const {
     return forAnyScheme;
 }
 
+void TSession::KeepDigestChallenge(const std::string& origin, TDigestChallenge challenge, bool answered) {
+    challenge.NonceCount = answered ? 1 : 0;
+    (*FDigestChallenges.Lock())[origin] = std::move(challenge);
+}
+
+std::optional<std::string> TSession::AnswerDigestChallenge(const std::string& origin, const TLogon& logon,
+                                                           std::string_view method, std::string_view uri) {
+    const auto challenges = FDigestChallenges.Lock();
+    const auto found = challenges->find(origin);
+    if (found == challenges->end())
+        return std::nullopt;
+    return AnswerDigest(found->second, logon, method, uri);
+}
+
+bool TSession::IsDigestNonceStale(const std::string& origin) const {
+    const auto challenges = FDigestChallenges.Lock();
+    const auto found = challenges->find(origin);
+    return found != challenges->end() && found->second.Stale;
+}
+
 TChannel::TChannel(TTlsPolicy policy) : Tls(std::move(policy)), Multi(curl_multi_init(), curl_multi_cleanup) {
     Require(Multi != nullptr, ERROR_NOT_ENOUGH_MEMORY);
 }

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/httpclient/internal/Digest.h"
 #include "platform/httpclient/internal/Settings.h"
 #include "platform/httpclient/internal/Tls.h"
 #include "platform/httpclient/internal/Url.h"
@@ -44,6 +46,15 @@ public:
     /// Empty for a direct connection; nothing when the environment decides.
     std::optional<std::string> ProxyFor(const TUrl& url) const;
 
+    /// Remembers the latest Digest challenge of an origin, so that later requests answer it without asking.
+    /// `answered` counts an answer that libcurl is about to give.
+    void KeepDigestChallenge(const std::string& origin, TDigestChallenge challenge, bool answered);
+    /// An Authorization value for the origin's last challenge, with its next nonce count; nothing without one.
+    std::optional<std::string> AnswerDigestChallenge(const std::string& origin, const TLogon& logon,
+                                                     std::string_view method, std::string_view uri);
+    /// Whether the origin's last challenge said that the nonce, not the password, was the trouble.
+    bool IsDigestNonceStale(const std::string& origin) const;
+
 private:
     const std::string FUserAgent;
     const std::uint32_t FAccessType;
@@ -52,6 +63,7 @@ private:
     std::atomic<bool> FClosed = false;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> FJarLocks;
     std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> FCookieJar{nullptr, curl_share_cleanup};
+    TCvThreadSafeObject<std::map<std::string, TDigestChallenge>> FDigestChallenges;
 };
 
 /// Runs one transfer at a time, and keeps its sockets open for the next.

@@ -1,12 +1,14 @@
 #include "platform/httpclient/internal/Tls.h"
 
 #include <openssl/err.h>
+#include <openssl/ocsp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
 #include <cstdlib>
 #include <memory>
+#include <span>
 
 #include "platform/httpclient/WinHttp.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -89,6 +91,51 @@ TTlsGuard& GuardOf(SSL* ssl) {
     return *static_cast<TTlsGuard*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
 }
 
+/// The certificate that issued the server's, from what the server sent or from the authorities of this machine.
+X509* FindIssuer(SSL* ssl, X509* leaf) {
+    STACK_OF(X509)* const chain = SSL_get_peer_cert_chain(ssl);
+    for (int i = 0; chain && i < sk_X509_num(chain); ++i)
+        if (X509* const candidate = sk_X509_value(chain, i); X509_check_issued(candidate, leaf) == X509_V_OK)
+            return X509_up_ref(candidate) == 1 ? candidate : nullptr;
+    const std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> store(X509_STORE_CTX_new(),
+                                                                                X509_STORE_CTX_free);
+    X509* issuer = nullptr;
+    if (store && X509_STORE_CTX_init(store.get(), SSL_CTX_get_cert_store(SSL_get_SSL_CTX(ssl)), leaf, chain) == 1 &&
+        X509_STORE_CTX_get1_issuer(&issuer, store.get(), leaf) != 1)
+        issuer = nullptr;
+    return issuer;
+}
+
+/// What a stapled OCSP response says about the server's certificate: nothing when it says nothing either way.
+TErrorCode CheckStapledStatus(SSL* ssl, std::span<const unsigned char> stapled) {
+    const unsigned char* bytes = stapled.data();
+    const std::unique_ptr<OCSP_RESPONSE, decltype(&OCSP_RESPONSE_free)> response(
+        d2i_OCSP_RESPONSE(nullptr, &bytes, static_cast<long>(stapled.size())), OCSP_RESPONSE_free);
+    if (!response || OCSP_response_status(response.get()) != OCSP_RESPONSE_STATUS_SUCCESSFUL)
+        return ERROR_INTERNET_SEC_CERT_REV_FAILED;
+    const std::unique_ptr<OCSP_BASICRESP, decltype(&OCSP_BASICRESP_free)> basic(
+        OCSP_response_get1_basic(response.get()), OCSP_BASICRESP_free);
+    X509* const leaf = SSL_get0_peer_certificate(ssl);
+    const TCertificate issuer(leaf ? FindIssuer(ssl, leaf) : nullptr, X509_free);
+    if (!basic || !issuer ||
+        OCSP_basic_verify(basic.get(), SSL_get_peer_cert_chain(ssl), SSL_CTX_get_cert_store(SSL_get_SSL_CTX(ssl)), 0) !=
+            1)
+        return ERROR_INTERNET_SEC_CERT_REV_FAILED;
+    const std::unique_ptr<OCSP_CERTID, decltype(&OCSP_CERTID_free)> id(OCSP_cert_to_id(nullptr, leaf, issuer.get()),
+                                                                       OCSP_CERTID_free);
+    int status = V_OCSP_CERTSTATUS_UNKNOWN;
+    int reason = 0;
+    ASN1_GENERALIZEDTIME* revokedOn = nullptr;
+    ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
+    ASN1_GENERALIZEDTIME* nextUpdate = nullptr;
+    constexpr long cClockSkew = 300;
+    if (!id ||
+        OCSP_resp_find_status(basic.get(), id.get(), &status, &reason, &revokedOn, &thisUpdate, &nextUpdate) != 1 ||
+        OCSP_check_validity(thisUpdate, nextUpdate, cClockSkew, -1) != 1)
+        return ERROR_INTERNET_SEC_CERT_REV_FAILED;
+    return status == V_OCSP_CERTSTATUS_REVOKED ? ERROR_INTERNET_SEC_CERT_REVOKED : NO_ERROR;
+}
+
 }  // namespace
 
 void CheckClientCertificate(std::string_view pem) {
@@ -122,8 +169,11 @@ CURLcode TTlsGuard::OnContext(CURL*, void* context, void* guard) noexcept {
     const TTlsPolicy& policy = static_cast<TTlsGuard*>(guard)->FPolicy;
     SSL_CTX_set_app_data(ssl, guard);
     SSL_CTX_set_verify(ssl, SSL_VERIFY_PEER, &OnVerify);
-    if (policy.CheckRevocation && !(policy.Waivers & SECURITY_FLAG_IGNORE_REVOCATION))
+    if (policy.CheckRevocation && !(policy.Waivers & SECURITY_FLAG_IGNORE_REVOCATION)) {
         X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(ssl), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+        SSL_CTX_set_tlsext_status_type(ssl, TLSEXT_STATUSTYPE_ocsp);
+        SSL_CTX_set_tlsext_status_cb(ssl, &OnStapledStatus);
+    }
     if (policy.Protocols)
         LimitProtocols(ssl, policy.Protocols);
     if (!policy.ClientCertificate)
@@ -145,6 +195,16 @@ int TTlsGuard::OnVerify(int verified, X509_STORE_CTX* store) noexcept {
     }
     X509_STORE_CTX_set_error(store, X509_V_OK);
     return 1;
+}
+
+int TTlsGuard::OnStapledStatus(SSL* ssl, void*) noexcept {
+    const unsigned char* stapled = nullptr;
+    const long length = SSL_get_tlsext_status_ocsp_resp(ssl, &stapled);
+    if (length <= 0 || !stapled)
+        return 1;  // a server need not staple
+    TTlsGuard& guard = GuardOf(ssl);
+    guard.FFailure = CheckStapledStatus(ssl, {stapled, static_cast<size_t>(length)});
+    return guard.FFailure == NO_ERROR ? 1 : 0;
 }
 
 int TTlsGuard::OnCertificateWanted(SSL* ssl, X509**, EVP_PKEY**) noexcept {

@@ -34,6 +34,9 @@ public:
 private:
     static CURLcode OnContext(CURL* easy, void* context, void* guard) noexcept;
     static int OnVerify(int verified, x509_store_ctx_st* store) noexcept;
+    /// Fails the handshake when the server staples an OCSP response that revokes its certificate, or that cannot be
+    /// trusted. Without a stapled response it leaves the decision to the revocation lists.
+    static int OnStapledStatus(ssl_st* ssl, void* unused) noexcept;
     static int OnCertificateWanted(ssl_st* ssl, x509_st** certificate, evp_pkey_st** key) noexcept;
 
     const TTlsPolicy FPolicy;

@@ -87,6 +87,10 @@ TTransfer::TTransfer(TConnection& connection, TCancellation& cancellation, const
       FSendTimeOut(hop.Settings.SendTimeOut),
       FReceiveTimeOut(hop.Settings.ReceiveTimeOut),
       FBodySize(static_cast<curl_off_t>(hop.Body.size())),
+      FOrigin(hop.Url.Origin),
+      FLibcurlAnswersDigest(
+          !hop.Settings.Server.IsEmpty() &&
+          (hop.Settings.Server.Scheme == 0 || hop.Settings.Server.Scheme == WINHTTP_AUTH_SCHEME_DIGEST)),
       FChannel(connection.TakeChannel(hop.Settings.Tls)) {
     Require(FEasy != nullptr, ERROR_NOT_ENOUGH_MEMORY);
     SetRoute(hop);
@@ -318,6 +322,9 @@ void TTransfer::ReceiveHeader(std::string_view line) {
         FInHead = false;
         // libcurl may yet answer a challenge. If it does not, the body or the end of the transfer tells.
         const int status = FResponse.GetStatus();
+        if (status == 401)
+            if (auto challenge = FindDigestChallenge(FResponse, "WWW-Authenticate"))
+                FConnection.Session->KeepDigestChallenge(FOrigin, std::move(*challenge), FLibcurlAnswersDigest);
         FHasResponse = status >= 200 && status != 401 && status != 407;
     }
 }

@@ -90,6 +90,9 @@ private:
     const std::chrono::milliseconds FSendTimeOut;
     const std::chrono::milliseconds FReceiveTimeOut;
     const curl_off_t FBodySize;
+    const std::string FOrigin;
+    /// Whether libcurl holds credentials with which it answers a Digest challenge by itself.
+    const bool FLibcurlAnswersDigest;
 
     std::shared_ptr<TChannel> FChannel;
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> FHeaderLines{nullptr, curl_slist_free_all};

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <future>
+#include <regex>
 
 #include "ipc/uCvIPCLogAppenders.h"
 #include "ipc/uCvIPCLogAppenders/internal/Record.h"
@@ -136,6 +137,42 @@ TEST_F(PipeForwarding, FollowsEachViewerThatAnnouncesItself) {
         viewer.Signal(SIGKILL);
         viewer.Wait();
     }
+}
+
+TEST_F(PipeForwarding, AViewerThatDoesNotReadHoldsUpNobody) {
+    TProcess viewer(ViewerCommand);
+    AddAppender();
+    ASSERT_TRUE(Reaches(viewer));
+    viewer.Signal(SIGSTOP);
+    constexpr int cFlood = 5000;
+    auto flood = std::async(std::launch::async, [this] {
+        for (int entry = 0; entry < cFlood; ++entry)
+            Logger.Error("flood {}", entry);
+    });
+    const bool prompt = flood.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    viewer.Signal(SIGCONT);
+    flood.get();
+    ASSERT_TRUE(prompt);
+
+    size_t afters = 0;
+    ASSERT_TRUE(Eventually([&] {
+        Logger.Error("after");
+        ++afters;
+        return Contains(viewer.Output(), "<message>after<");
+    }));
+    const std::string records = viewer.Output();
+    const std::smatch notice = [&] {
+        std::smatch match;
+        std::regex_search(records, match, std::regex("<message>([0-9]+) log entries were dropped while the viewer"));
+        return match;
+    }();
+    ASSERT_FALSE(notice.empty()) << records.substr(records.size() - std::min<size_t>(records.size(), 2000));
+    // Each entry either arrived or was counted, the first of those after the pause too.
+    EXPECT_EQ(CountOf(records, "<message>flood ") + CountOf(records, "<message>after<") + std::stoul(notice[1]),
+              cFlood + afters);
+    EXPECT_EQ(CountOf(records, "entries were dropped"), 1U);
+    viewer.Signal(SIGKILL);
+    viewer.Wait();
 }
 
 TEST_F(PipeForwarding, NeverConnectsWithoutTheViewersProcess) {

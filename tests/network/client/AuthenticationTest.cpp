@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "network/uCvHTTPServer.h"
 #include "platform/common/Codings.h"
 #include "tests/network/client/ClientFixture.h"
@@ -44,24 +46,61 @@ TEST_P(Authentication, BasicGoesOutUnasked) {
     EXPECT_EQ(server.Requests().size(), 1);
 }
 
-TEST_P(Authentication, DigestSatisfiesTheServer) {
+TEST_P(Authentication, DigestAnswersTheChallengeInHandAndLaterOnesAtOnce) {
     const std::string url = "http://127.0.0.1:" + std::to_string(FreePort()) + "/";
+    std::atomic<int> requests = 0;
+    std::atomic<int> uploads = 0;
     TCvHTTPServer server;
     server.SetBindings({url});
     server.OnGetStoredPassword = [](TCvCustomHTTPServer& sender, auto, std::string_view userName) {
         return TCvStoredPassword{sender.CalculatePasswordHash(userName, "secret")};
     };
-    server.SetOnResponse([](auto&, TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+    server.SetOnResponse([&](auto&, TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        ++requests;
+        const std::string body = request.GetBody() ? request.GetBody()->AsString() : "";
+        uploads += !body.empty();
         if (request.AuthenticationType != authDigest)
             throw ECvHTTPAuthenticationFailure(authDigest, "Who?", 401);
-        response.SetResponseText(request.LogonName + request.GetBody()->AsString());
+        response.SetResponseText(request.LogonName + body);
     });
     server.SetActive(true);
 
     Client.SetCredentials(Credentials("ann", "secret"));
     EXPECT_EQ(Client.Request(httpPOST, url + "a?b=c", " posts", "text/plain")->GetResponse(), "ann posts");
+    EXPECT_EQ(requests, 2);
+    EXPECT_LE(uploads, 2);
+    for (int call = 1; call <= 3; ++call) {
+        EXPECT_EQ(Client.Request(httpPOST, url + "b", " again", "text/plain")->GetResponse(), "ann again");
+        EXPECT_EQ(requests, 2 + call);
+        EXPECT_LE(uploads, 2 + call);
+    }
     Client.SetCredentials(Credentials("ann", "wrong"));
     EXPECT_EQ(CodeOfGet(url), 12015);
+}
+
+TEST_P(Authentication, DigestAnswersAStaleNonceOnceWithTheNewOne) {
+    const auto challenge = [](std::string_view nonce, bool stale) {
+        return Reply("401 No", "",
+                     Concat(R"(WWW-Authenticate: Digest realm="r", qop="auth", nonce=")", nonce,
+                            stale ? R"(", stale=true)" : "\"", "\r\n"));
+    };
+    std::string current = "first";
+    const TScriptedServer server([&](const TSeenRequest& request) {
+        const std::string authorization = request.Header("Authorization");
+        if (!Contains(authorization, Concat("nonce=\"", current, "\"")))
+            return challenge(current, !authorization.empty());
+        return Reply("200 OK", request.Body);
+    });
+    Client.SetAuthentication(authDigest);
+    Client.SetCredentials(Credentials("ann", "secret"));
+    EXPECT_EQ(Client.Request(httpPOST, server.Url(), "one", "")->GetResponse(), "one");
+    const size_t before = server.Requests().size();
+    current = "second";
+    EXPECT_EQ(Client.Request(httpPOST, server.Url(), "two", "")->GetResponse(), "two");
+    EXPECT_EQ(server.Requests().size(), before + 2);
+    EXPECT_THAT(server.Last().Header("Authorization"), HasSubstr("nc=00000001"));
+    EXPECT_EQ(Client.Request(httpPOST, server.Url(), "three", "")->GetResponse(), "three");
+    EXPECT_THAT(server.Last().Header("Authorization"), HasSubstr("nc=00000002"));
 }
 
 TEST_P(Authentication, NTLMShakesHandsOnOneConnection) {

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <future>
 
 #include "platform/rtl/Library.h"
 #include "tests/network/client/ClientFixture.h"
@@ -103,6 +104,48 @@ TEST_P(Failure, WhatOutlivesItsClientOrSessionAborts) {
     Get(server.Url());
     session.reset();
     EXPECT_EQ(Get(server.Url()), "ok");
+}
+
+TEST_P(Failure, DestroyingAClientWaitsWhileAnotherThreadUsesIt) {
+    const TScriptedServer server(Reply("200 OK", "body"));
+    std::unique_ptr<TCvHTTPClientBase> client;
+    if (IsWinHTTP())
+        client = std::make_unique<TCvWinHTTPClient>();
+    else
+        client = std::make_unique<TCvWinINetClient>();
+    TEvent entered;
+    TEvent release;
+    std::atomic<bool> destroyed = false;
+    std::atomic<bool> intact = false;
+    client->OnProgress = [&](TObject& sender, auto&&...) {
+        entered.SetEvent();
+        release.WaitFor();
+        intact = static_cast<TCvHTTPClientBase&>(sender).GetTimeOuts().ConnectTimeOut == 30000 && !destroyed;
+    };
+    const auto response = client->Request(httpGET, server.Url());
+    auto reading = std::async(std::launch::async, [&] { return ErrorOf([&] { response->GetResponse(); }); });
+    ASSERT_EQ(entered.WaitFor(cPatience), wrSignaled);
+    auto destroying = std::async(std::launch::async, [&] {
+        client.reset();
+        destroyed = true;
+    });
+    EXPECT_FALSE(Eventually([&] { return destroyed.load(); }, 200));
+    release.SetEvent();
+    destroying.get();
+    EXPECT_THAT(reading.get(), testing::AnyOf("", StartsWith("EAbort: ")));
+    EXPECT_TRUE(intact);
+}
+
+TEST(ClientLifetime, AHandlerThatDestroysItsOwnClientFailsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const TScriptedServer server;
+            auto* client = new TCvWinHTTPClient;
+            client->OnResponse = [&](auto&&...) { delete client; };
+            client->Request(httpGET, server.Url());
+        },
+        "may not be destroyed by a thread that is using it");
 }
 
 TEST_P(Failure, ClientsOnManyThreadsShareASessionThatKeepsClosing) {

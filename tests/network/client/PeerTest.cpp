@@ -20,8 +20,8 @@ public:
         CvAssert(made.ExitCode == 0, made.Output);
         setenv("SSL_CERT_FILE", FFolder.Path("trusted.pem").c_str(), 1);
 
-        for (const char* site :
-             {"plain", "good", "expired", "wrong-name", "wrong-usage", "revoked", "unknown-ca", "mutual"})
+        for (const char* site : {"plain", "good", "expired", "wrong-name", "wrong-usage", "revoked", "unknown-ca",
+                                 "mutual", "stapled-good", "stapled-revoked", "stapled-forged"})
             FPorts[site] = FreePort();
         std::string config = "daemon off; master_process off; pid nginx.pid; events {}\nhttp { access_log off;\n";
         for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
@@ -37,16 +37,32 @@ public:
     std::string Url(const std::string& site, std::string_view path = "/") const {
         return Concat(site == "plain" ? "http" : "https", "://localhost:", std::to_string(FPorts.at(site)), path);
     }
+    /// The authorities that it trusts point into its folder, which goes with it.
+    ~TNginx() {
+        if (FTrustedBefore)
+            setenv("SSL_CERT_FILE", FTrustedBefore->c_str(), 1);
+        else
+            unsetenv("SSL_CERT_FILE");
+    }
+
     std::string File(std::string_view name) const { return ReadFile(FFolder.Path(name)); }
+    std::string Path(std::string_view name) const { return FFolder.Path(name); }
 
 private:
     std::string ServerBlock(const std::string& site, std::uint16_t port) const {
-        const std::string pem = (site == "mutual" ? "good" : site) + ".pem";
+        const std::string certificate = site == "mutual" || site == "stapled-forged" ? "good"
+                                        : site.starts_with("stapled-")               ? site.substr(8)
+                                                                                     : site;
+        const std::string pem = certificate + ".pem";
         return Concat("server { listen 127.0.0.1:", std::to_string(port),
                       site == "plain" ? ";"
                                       : Concat(" ssl; ssl_protocols TLSv1.2 TLSv1.3; ssl_certificate ", pem,
                                                "; ssl_certificate_key ", pem, ";"),
                       site == "mutual" ? "ssl_verify_client on; ssl_client_certificate ca.crt;" : "",
+                      site.starts_with("stapled-")
+                          ? Concat("ssl_stapling on; ssl_trusted_certificate ca.crt; ssl_stapling_file ",
+                                   site.substr(8), ".ocsp;")
+                          : "",
                       "location / { return 200 $scheme; }"
                       "location /count { return 200 $connection_requests; }"
                       "location /protocol { return 200 $ssl_protocol; }"
@@ -58,6 +74,10 @@ private:
                       Url("plain"), "; } }\n");
     }
 
+    const std::optional<std::string> FTrustedBefore = [] {
+        const char* const file = std::getenv("SSL_CERT_FILE");
+        return file ? std::optional<std::string>(file) : std::nullopt;
+    }();
     TTempDir FFolder;
     std::map<std::string, std::uint16_t> FPorts;
     std::optional<TProcess> FProcess;
@@ -102,6 +122,19 @@ TEST_P(Peer, EachCertificateFaultIsWaivedByItsOwnFlagAlone) {
         Client.SetSecurityFlags(TCvHTTPSecurityFlags::FromMask(0x1F) - TCvHTTPSecurityFlags{waiver});
         EXPECT_EQ(CodeOfGet(nginx.Url(site)), code);
     }
+}
+
+TEST_P(Peer, AStapledAnswerTellsOfARevocationThatNoListHereShows) {
+    const TNginx nginx;
+    // The authority alone, without its revocation list.
+    setenv("SSL_CERT_FILE", nginx.Path("ca.crt").c_str(), 1);
+    EXPECT_EQ(CodeOfGet(nginx.Url("revoked")), 0);
+    EXPECT_EQ(CodeOfGet(nginx.Url("stapled-good")), 0);
+    EXPECT_EQ(CodeOfGet(nginx.Url("stapled-revoked")), 12170);
+    EXPECT_EQ(CodeOfGet(nginx.Url("stapled-forged")), 12057);
+    Client.SetSecurityFlags({sfIgnoreRevocation});
+    EXPECT_EQ(CodeOfGet(nginx.Url("stapled-revoked")), 0);
+    EXPECT_EQ(CodeOfGet(nginx.Url("stapled-forged")), 0);
 }
 
 TEST_P(Peer, AClientCertificateIsAskedFor) {

@@ -103,12 +103,14 @@ TEST_P(Request, RefusesLineBreaksAndOtherSchemes) {
 TEST_P(Request, GivesStatusHeadersAndBody) {
     const TScriptedServer server(
         "HTTP/1.1 103 Early Hints\r\nX-Early: 1\r\n\r\n" +
-        Reply("404 Gone Fishing", "nothing hére",
-              "X-Twice: 1\r\nx-twice: 2\r\nSet-Cookie: sidecar=no\r\nSet-Cookie: sid=a=b; Path=/\r\n"));
+        Reply(
+            "404 Gone Fishing", "nothing hére",
+            "X-Twice: 1\r\nx-twice: 2\r\nX-E:\r\nX-E: b\r\nSet-Cookie: sidecar=no\r\nSet-Cookie: sid=a=b; Path=/\r\n"));
     const auto response = Client.Request(httpGET, server.Url(), false);
     EXPECT_EQ(response->GetStatus().StatusMsg, "Gone Fishing");
     EXPECT_EQ(response->GetResponseHeaders().GetName(0), "HTTP/1.1 404 Gone Fishing");
     EXPECT_EQ(response->GetHeaderValue("X-TWICE"), IsWinHTTP() ? "1\r\n2" : "1");
+    EXPECT_EQ(response->GetHeaderValue("X-E"), IsWinHTTP() ? "\r\nb" : "");
     EXPECT_EQ(response->GetHeaderValue("X-Early"), "");
     EXPECT_EQ(response->GetCookieValue("sid"), "a=b; Path=/");
     EXPECT_EQ(response->GetCookieValue("si"), "");
@@ -200,6 +202,22 @@ TEST_P(Request, CookiesComeBackAutomaticallyOrFromTheList) {
     Client.GetSession().GetCookies().Clear();
     Get(server.Url("/app/x"));
     EXPECT_EQ(server.Last().Header("Cookie"), "");
+}
+
+TEST_P(Request, AFloodOfCookiesKeepsLaterRequestsSmall) {
+    std::string flood;
+    for (int i = 0; i < 4000; ++i)
+        flood += Concat("Set-Cookie: cookie", std::to_string(i), "=value", std::to_string(i), "\r\n");
+    const TScriptedServer server([&](const TSeenRequest& request) {
+        return request.Path == "/flood" ? Reply("200 OK", "", flood) : Reply("200 OK");
+    });
+    for (const TCvHTTPCookieHandling handling : {chAutomatic, chManual}) {
+        TCvHTTPClient client(IsWinHTTP());
+        client.SetCookieHandling(handling);
+        client.Request(httpGET, server.Url("/flood"));
+        client.Request(httpGET, server.Url("/next"));
+        EXPECT_LT(server.Last().Header("Cookie").size(), 4096U) << handling;
+    }
 }
 
 TEST_P(Request, RedirectsKeepOrDropTheBodyByStatus) {

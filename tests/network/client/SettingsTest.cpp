@@ -60,6 +60,41 @@ TEST(Cookies, ReplaceAndDeleteOnlyThoseOfTheSameHost) {
     EXPECT_EQ(CookiesFor(list, second.URL), "sid=2;all=0;");
 }
 
+TEST(Cookies, AreBoundedByHostAndInAllDroppingTheLeastRecentlyUsed) {
+    TCvHTTPCookieList list;
+    const auto countFor = [&](std::string_view url) { return std::ranges::count(CookiesFor(list, url), ';'); };
+    const TCvURLData host("http://host/");
+    list.Add(host, "kept=1; Path=/keep");
+    for (int i = 2; i <= 50; ++i)
+        list.Add(host, Concat("c", std::to_string(i), "=1; Path=/other"));
+    EXPECT_EQ(CookiesFor(list, "http://host/keep"), "kept=1;");
+    list.Add(host, "c51=1; Path=/other");
+    EXPECT_EQ(CookiesFor(list, "http://host/keep"), "kept=1;");
+    EXPECT_FALSE(Contains(CookiesFor(list, "http://host/other"), "c2=1;"));
+    EXPECT_TRUE(Contains(CookiesFor(list, "http://host/other"), "c3=1;"));
+    EXPECT_EQ(countFor("http://host/other"), 49);
+
+    for (int i = 0; i < 4000; ++i)
+        list.Add(TCvURLData("http://flood/"), Concat("f", std::to_string(i), "=1"));
+    EXPECT_EQ(countFor("http://flood/"), 50);
+    EXPECT_TRUE(StartsText(CookiesFor(list, "http://flood/"), "f3999=1;"));
+
+    for (int other = 0; other < 70; ++other)
+        for (int i = 0; i < 50; ++i)
+            list.Add(TCvURLData(Concat("http://h", std::to_string(other), "/")), Concat("c", std::to_string(i), "=1"));
+    EXPECT_EQ(CookiesFor(list, "http://host/keep"), "");
+    EXPECT_EQ(countFor("http://flood/"), 0);
+    EXPECT_EQ(countFor("http://h0/"), 0);
+    EXPECT_EQ(countFor("http://h10/"), 50);
+    EXPECT_EQ(list.Count(), 3000U);
+
+    list.Clear();
+    list.Add(host, "big=" + std::string(4093, 'x'));
+    list.Add(host, "small=1");
+    list.Add(host, "small=" + std::string(4091, 'x'));
+    EXPECT_EQ(CookiesFor(list, host.URL), "small=1;");
+}
+
 TEST(RequestHeaders, WriteWhatHasBeenSetInAFixedOrder) {
     TCvHTTPRequestHeaders headers;
     headers.SetAccept("");

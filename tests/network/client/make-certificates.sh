@@ -49,3 +49,12 @@ cat unknown-ca.crt unknown-ca.key > unknown-ca.pem
 openssl ca -config ca.cnf -revoke revoked.crt
 openssl ca -config ca.cnf -gencrl -out ca.crl
 cat ca.crt ca.crl > trusted.pem
+
+# The authority's OCSP answers about two certificates, for a server to staple, and one that another signed.
+for name in good revoked; do
+    openssl ocsp -issuer ca.crt -cert "$name.crt" -no_nonce -reqout "$name.req"
+    openssl ocsp -index index.txt -rsigner ca.crt -rkey ca.key -CA ca.crt -reqin "$name.req" -respout "$name.ocsp" \
+        -ndays 2
+done
+openssl ocsp -index index.txt -rsigner unknown-ca.crt -rkey unknown-ca.key -CA ca.crt -reqin good.req \
+    -respout forged.ocsp -ndays 2

@@ -3,6 +3,7 @@
 
 #include "network/uCvFirewall.h"
 #include "network/uCvHTTPServer.h"
+#include "platform/common/Logging.h"
 #include "platform/rtl/SystemError.h"
 #include "tests/network/helpers/Namespace.h"
 
@@ -41,10 +42,28 @@ TEST(Firewall, SimultaneousChangesAreAllKept) {
     std::filesystem::remove(SettingsPath("firewall.conf"));
 }
 
+/// Keeps what is logged while it lives.
+class TLogJournal : public TCvBaseAppender {
+public:
+    TLogJournal() : TCvBaseAppender("Journal") {}
+
+    void Write(const TCvLogEntry& entry) override { FLines.Lock()->push_back(std::string(entry.Message)); }
+    std::vector<std::string> Lines() const { return *FLines.Lock(); }
+
+private:
+    TCvThreadSafeObject<std::vector<std::string>> FLines;
+};
+
 TEST(Firewall, MalformedSettingsAreNotOverwritten) {
     WriteSettings("firewall.conf", "enabled = perhaps\n");
     EXPECT_THROW(CvWindowsFirewallEnableApp("/a"), EOSError);
     EXPECT_FALSE(CvWindowsFirewallAppIsEnabled("/a"));
+
+    const auto journal = std::make_shared<TLogJournal>();
+    TCvLogger::Root().AddAppender(journal);
+    EXPECT_FALSE(CvWindowsFirewallEnabled());
+    TCvLogger::Root().RemoveAppender(*journal);
+    EXPECT_THAT(journal->Lines(), ElementsAre(testing::HasSubstr("enabled = perhaps")));
     EXPECT_EQ(ReadSettings("firewall.conf"), "enabled = perhaps\n");
     std::filesystem::remove(SettingsPath("firewall.conf"));
 }

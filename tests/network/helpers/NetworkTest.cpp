@@ -1,6 +1,13 @@
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
 #include <set>
 
 #include "network/uCvIPHelper.h"
@@ -63,6 +70,34 @@ TEST(Adapters, HaveTheirAddressesAndGateways) {
         EXPECT_THAT(Texts(configured.FindAdapter("lan")->DNSServers), ElementsAre("10.1.0.53", "fe80::53%7"));
         EXPECT_THAT(Texts(configured.FindAdapter("spare")->DNSServers), ElementsAre("10.1.0.53", "fe80::54%5"));
     });
+}
+
+/// From now on, the process can open no netlink socket, so that asking the kernel about its adapters fails.
+void RefuseNetlinkSockets() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_NETLINK, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        std::_Exit(2);
+}
+
+TEST(Adapters, AFailedQueryGivesNoAdapters) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_GT(TCvNetworkAdapters().Count(), 0);
+    EXPECT_EXIT(
+        {
+            RefuseNetlinkSockets();
+            const TCvNetworkAdapters adapters;
+            const bool empty = adapters.Count() == 0 && CvGetMacAddress().empty() && LocalIPs(true, true).empty();
+            std::_Exit(empty ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Adapters, ReportChanges) {

@@ -103,7 +103,7 @@ TEST_P(OAuth, GetsTokensFromAnotherPartysProvider) {
 
 TEST_P(OAuth, AsksAgainOnlyWhenTheTokenHasExpired) {
     const TScriptedServer endpoint([count = std::make_shared<std::atomic<int>>()](const TSeenRequest&) {
-        return Reply("200 OK", ++*count == 1 ? R"({"access_token": "brief"})"
+        return Reply("200 OK", ++*count == 1 ? R"({"access_token": "brief", "expires_in": 0})"
                                              : R"({"access_token": "long", "expires_in": "4294968"})");
     });
     Settings.GrantType = oagtPassword;
@@ -120,6 +120,36 @@ TEST_P(OAuth, AsksAgainOnlyWhenTheTokenHasExpired) {
     EXPECT_EQ(Authorization(), "Bearer long");
     EXPECT_EQ(endpoint.Requests().size(), 2);
     EXPECT_GT(Settings.GetAccessToken().GetExpiresOn(), GetTickCount64() + 4'000'000'000);
+}
+
+TEST_P(OAuth, ATokenWithoutLifetimeServesUntilAServerRefusesIt) {
+    const TScriptedServer endpoint([count = std::make_shared<std::atomic<int>>()](const TSeenRequest&) {
+        return Reply("200 OK", Concat(R"({"access_token": "t)", std::to_string(++*count), "\"}"));
+    });
+    std::atomic<bool> refuse = false;
+    const TScriptedServer resource([&](const TSeenRequest&) {
+        return refuse ? Reply("401 Unauthorized", "", "WWW-Authenticate: Bearer error=\"invalid_token\"\r\n")
+                      : Reply("200 OK");
+    });
+    Settings.GrantType = oagtClientCredentials;
+    Settings.TokenEndpoint = endpoint.Url();
+    for (int call = 0; call < 2; ++call) {
+        Get(resource.Url());
+        EXPECT_EQ(resource.Last().Header("Authorization"), "Bearer t1");
+    }
+    EXPECT_EQ(endpoint.Requests().size(), 1);
+
+    refuse = true;
+    EXPECT_EQ(StatusOf(resource.Url()), 401);
+    EXPECT_TRUE(Settings.GetAccessToken().GetExpired());
+    EXPECT_EQ(StatusOf(resource.Url()), 401);
+    EXPECT_EQ(resource.Last().Header("Authorization"), "Bearer t2");
+    EXPECT_EQ(endpoint.Requests().size(), 2);
+    refuse = false;
+    Settings.SetAccessToken("t9", 3600);
+    Get(resource.Url());
+    EXPECT_EQ(resource.Last().Header("Authorization"), "Bearer t9");
+    EXPECT_EQ(endpoint.Requests().size(), 2);
 }
 
 TEST_P(OAuth, ReportsARefusalOfTheTokenEndpoint) {
