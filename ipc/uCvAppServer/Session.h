@@ -191,20 +191,27 @@ private:
     std::unique_ptr<TSessionEvents> FEvents;
 };
 
-/// A thread that runs with the session of the thread that made it. A descendant's `Execute` calls this one first.
-class TCvSessionThread : public TThread {
+/// A thread that runs a piece of work with the session of the thread that made it. It starts running as soon as it
+/// has been made; the destructor asks the work to end (`GetTerminated`) and waits until it has.
+class TCvSessionThread final : public TThread {
 public:
-    /// Notes the current request's address and URL in the session, as "HTTP_REQUEST.Address.RemoteAddress" and
-    /// "HTTP_REQUEST.FullURL".
-    TCvSessionThread();
+    using TWork = std::function<void(TCvSessionThread& thread)>;
 
+    /// Notes the current request's address and URL in the session, as "HTTP_REQUEST.Address.RemoteAddress" and
+    /// "HTTP_REQUEST.FullURL", then starts. What `work` throws is kept as the thread's fatal exception. Raises
+    /// EOSError when the system has no thread to give.
+    explicit TCvSessionThread(TWork work);
+    ~TCvSessionThread() override;
+
+    /// That of the thread that made it, or null; it is the running work's `Session()` too.
     const std::shared_ptr<ICvAppServerSession>& GetSession() const { return FSession; }
 
 protected:
-    void Execute() override { SetSession(FSession); }
+    void Execute() override;
 
 private:
     std::shared_ptr<ICvAppServerSession> FSession;
+    TWork FWork;
 };
 
 }  // namespace corvane
