@@ -1,6 +1,10 @@
 #include "ipc/internal/ModuleMembers.h"
 
+#include <algorithm>
+
 #include "ipc/uCvAppServer/Attributes.h"
+#include "platform/rtl/Reflection.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -16,6 +20,25 @@ bool CanInvokeThroughAny(const TCvTypeInfo& type, const TRttiMethod& method, TCv
     return can(invSOAP) || can(invJSON) || can(invREST);
 }
 
+/// Whether an invoker can make an argument of the type.
+bool CanFill(const TCvTypeInfo& type) {
+    switch (type.GetDataKind()) {
+        case dkNone:
+        case dkArray:
+        case dkInterface:
+        case dkMethod: return false;
+        case dkClass: return type.HasParameterlessConstructor() || &type == &TypeOf<TStream>();
+        default: return true;
+    }
+}
+
+/// Publishing refuses most of what no protocol carries; this catches what was described by other ways.
+bool CanTravel(const TRttiMethod& method) {
+    const TCvTypeInfo* result = method.GetReturnType();
+    return (!result || result->GetDataKind() != dkArray) &&
+           std::ranges::all_of(method.GetParameters(), [](auto& each) { return CanFill(each.GetParamType()); });
+}
+
 std::string WithLineBreaks(std::string_view text) {
     return ReplaceAll(text, "\r\n", "<br/>");
 }
@@ -24,12 +47,13 @@ std::string WithLineBreaks(std::string_view text) {
 
 TOfferedMembers::TOfferedMembers(const TCvTypeInfo& type, TCvInvokableMethodTypes protocols, TScope scope) {
     for (const TRttiMethod* method : type.GetMethods())
-        if (IsOffered(*method, protocols))
+        if (IsOffered(*method, protocols) && CanTravel(*method))
             Methods.push_back(method);
 
     const auto addAccessor = [&](std::string_view prefix, const TRttiProperty& property) {
         const TRttiMethod* method = type.GetMethod(Concat(prefix, property.GetName()));
-        if (method && !IsOffered(*method, protocols) && CanInvokeThroughAny(type, *method, protocols))
+        if (method && !IsOffered(*method, protocols) && CanInvokeThroughAny(type, *method, protocols) &&
+            CanTravel(*method))
             Accessors.push_back(method);
     };
     for (const TRttiProperty* property : type.GetProperties()) {
