@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ipc/uCvAppServer/Attributes.h"
+#include "platform/common/Codings.h"
 #include "platform/rtl/Reflection.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
@@ -98,8 +99,34 @@ std::vector<TArgumentDocumentation> GetArgumentDocumentation(const TRttiObject& 
     return found;
 }
 
-std::string_view Unquoted(std::string_view text) {
-    return text.size() < 2 ? std::string_view() : text.substr(1, text.size() - 2);
+Variant ReadDocumentedDefault(const TCvTypeInfo& type, std::string_view text) {
+    if (text.empty())
+        return Variant::Null();
+    const std::string_view bare = CvStripLiterals(text);
+    switch (type.GetMainTypeKind()) {
+        case mtkInteger:
+            if (const auto number = TryStrToInt<std::int64_t>(bare))
+                return *number;
+            break;
+        case mtkFloat:
+            if (const auto number = TryStrToFloat(bare))
+                return *number;
+            break;
+        case mtkBoolean:
+            if (CvSameText(bare, "true") || CvSameText(bare, "false"))
+                return CvSameText(bare, "true");
+            break;
+        case mtkString: return bare;
+        default: break;
+    }
+    return text;
+}
+
+Variant GetDocumentedDefault(const TRttiObject& documented, const TRttiParameter& parameter) {
+    for (const TArgumentDocumentation& documentation : GetArgumentDocumentation(documented, parameter.GetName()))
+        if (!documentation.Default.empty())
+            return ReadDocumentedDefault(parameter.GetParamType(), documentation.Default);
+    return Variant::Null();
 }
 
 std::string GetHTMLDocumentation(const TRttiObject& documented, std::string_view key) {

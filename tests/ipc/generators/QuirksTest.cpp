@@ -58,5 +58,60 @@ Quirks true [ 'onName' ] {"Early":0,"Late":1}
     EXPECT_THAT(library, HasSubstr(R"js(<param name="onSuccess()" type="function"></param>)js"));
 }
 
+TEST_F(Quirks, TheDescriptionAndSwaggerReadAMistypedDefaultAlike) {
+    const auto rtti = Server.GetRtti("Quirks");
+    std::optional<TCvASRMethod> limit;
+    for (const TCvASRMethod& method : rtti->GetModules().GetModule(0).GetMethods())
+        if (method.GetName() == "Limit")
+            limit = method;
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->GetAllParameters().ParameterByName("id").GetDefaultValue(), Variant("many"));
+    EXPECT_EQ(limit->GetAllParameters().ParameterByName("text").GetDefaultValue(), Variant("all"));
+
+    for (const TCvInvokerMainType kind : {imtSOAP, imtJSON, imtJSONP, imtREST}) {
+        std::string declaration;
+        ASSERT_NO_THROW(declaration = GenerateApiDeclaration(Module.Module, kind, "/quirks")) << kind;
+        const auto parsed = TCvJSONValue::Parse(declaration);
+        const TCvJSONValue* parameters = nullptr;
+        for (const TCvJSONValue& api : *parsed.FindMember("apis"))
+            if (api.ValueOf("path") == "/Limit")
+                parameters = api.FindMember("operations")->begin()->FindMember("parameters");
+        ASSERT_TRUE(parameters) << kind;
+        std::string defaults;
+        for (const TCvJSONValue& parameter : *parameters)
+            if (const TCvJSONValue* value = parameter.FindMember("defaultValue"))
+                defaults += parameter.ValueOf("name") + "=" + value->ToJSON() + " ";
+        EXPECT_EQ(defaults, R"(id="many" text="all" )") << kind;
+    }
+}
+
+TEST_F(Quirks, TheDescriptionSaysWhatAHeaderAttributeCarries) {
+    const auto rtti = Server.GetRtti("Quirks");
+    std::string carried;
+    for (const TCvASRMethod& method : rtti->GetModules().GetModule(0).GetMethods())
+        if (method.GetName() == "Checked")
+            for (const TCvDOMElement& attribute : method.GetAttributes().GetAttributes()) {
+                // The content is the attribute object as the XML serializer writes it.
+                const TCvDOMElement object = attribute.FindChild(attribute.GetAttribute("name"));
+                ASSERT_TRUE(object) << attribute.GetXML();
+                carried += Concat(attribute.GetAttribute("name"), ":", object.FindChild("Direction").GetText(), ":",
+                                  object.FindChild("HeaderClass").GetText(), " ");
+            }
+    EXPECT_EQ(carried,
+              "CvInvokableMethodHeader:shdIn:quirks.TTrace CvInvokableMethodHeader:shdFault:quirks.TFaultDetail ");
+    EXPECT_TRUE(rtti->GetTypes().FindType("quirks.TFaultDetail"));
+}
+
+TEST_F(Quirks, TheWSDLDeclaresTheInterfacesNamespaceAndTheHeadersAndHoldsAgainstXMLSchema) {
+    const std::string url = Concat("http://127.0.0.1:", std::to_string(FreePort()), "/app/");
+    Server.SetBindings({url});
+    Server.OnCheckPermission = [](auto&, auto, auto&, TCvAppServerPermission& permission) { permission = permOK; };
+    Server.SetActive(true);
+    const TRunResult result =
+        RunProcess({"/usr/bin/python3", SourcePath("tests/ipc/generators/quirks_client.py"), url});
+    EXPECT_EQ(result.ExitCode, 0) << result.Output;
+    Server.SetActive(false);
+}
+
 }  // namespace
 }  // namespace corvane::test
