@@ -1,6 +1,7 @@
 #include "ipc/uCvAppServer/Server.h"
 
 #include "ipc/uCvAppServer/Registry.h"
+#include "ipc/uCvAppServer/Session.h"
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Dispatcher.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
@@ -122,6 +123,11 @@ void TCvAppServer::CloseAllSessions() {
     } catch (const std::exception& error) {
         FLogger->LogException(error, "Failed to close the sessions");
     }
+}
+
+void TCvAppServer::ReportSessionLogon(const TCvAppServerSession& session) {
+    if (OnAuthenticate)
+        DoOnAuthenticate(session.GetLogonName(), true);
 }
 
 void TCvAppServer::AddSessionCookie(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response,

@@ -145,6 +145,9 @@ public:
     TCvAppServerSessionEvent WaitForEvent(TMilliSeconds timeOut, const TCvAppServerModuleWaitForEvent& waitFor,
                                           bool& timedOut);
 
+    /// Where its subscriptions, events and polls are logged.
+    TCvLogger& GetEventLogger() const { return FEventLogger; }
+
     /// The handler is called once: at the end of `Close`, on the thread that closes, or now if that is past.
     void SetOnCloseSession(TNotifyEvent handler);
 
@@ -155,7 +158,6 @@ public:
 
 private:
     friend class TCvAppServerSessionManager;
-    friend class TDispatcher;
 
     std::string LogName() const override { return GetSessionHash(); }
     std::string Read(const std::string& field) const;

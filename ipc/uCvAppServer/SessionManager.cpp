@@ -41,7 +41,7 @@ void AddOnSessionCreated(TCvOnAppServerSessionCreated handler) {
 
 TCvAppServerSessionManager::TCvAppServerSessionManager(TComponent* owner)
     : TCvAppServerCustomModule(TUnregistered(), owner),
-      FServerLogger(CurrentAppServer() ? *CurrentAppServer()->FLogger : TCvLogger::Root()),
+      FServerLogger(CurrentAppServer() ? CurrentAppServer()->GetLogger() : TCvLogger::Root()),
       FLogger(FServerLogger.GetChild("SessionManager")),
       FSessionLogger(FServerLogger.GetChild("Session")),
       FEventLogger(FServerLogger.GetChild("Events")) {
@@ -151,6 +151,18 @@ TSessionPtr TCvAppServerSessionManager::FindSessionById(std::string_view session
         return nullptr;
     const auto lock = Locked("SessionManager.FindSessionById");
     return Touched(Lookup({}, sessionId));
+}
+
+TSessionPtr TCvAppServerSessionManager::FindSessionByAnyId(std::span<const std::string_view> sessionIds,
+                                                           std::string_view lockedBy) {
+    TSessionPtr found;
+    {
+        const auto lock = Locked(lockedBy);
+        for (const std::string_view id : sessionIds)
+            if ((found = Lookup({}, id)))
+                break;
+    }
+    return Touched(std::move(found));
 }
 
 TSessionPtr TCvAppServerSessionManager::FindSessionByLogonName(std::string_view logonName) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,6 +88,9 @@ public:
     TSessionPtr FindSession(std::string_view logonName, std::string_view sessionId);
     TSessionPtr FindSessionById(std::string_view sessionId);
     TSessionPtr FindSessionByLogonName(std::string_view logonName);
+    /// The session of the first id that names an active one, all looked up under one hold of the lock, which
+    /// `lockedBy` describes.
+    TSessionPtr FindSessionByAnyId(std::span<const std::string_view> sessionIds, std::string_view lockedBy);
     /// The calling thread's session, if it is temporary, or listed and active.
     TSessionPtr ActiveSession();
     bool IsListeningFor(std::string_view moduleName, std::string_view eventName);
@@ -118,7 +122,6 @@ protected:
 private:
     friend class TCvAppServerCustomModule;
     friend class TCvAppServerSession;
-    friend class TDispatcher;
     using TSessions = std::vector<TSessionPtr>;
 
     /// Holds the lock until the end of the scope.

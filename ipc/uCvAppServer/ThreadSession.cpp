@@ -31,8 +31,8 @@ void SetSession(const std::shared_ptr<TCvAppServerSession>& session) {
             request->LogonName = session->GetLogonName();
             request->RoleName = session->GetRoleName();
         }
-        if (TCvAppServer* server = CurrentAppServer(); server && server->OnAuthenticate)
-            server->DoOnAuthenticate(session->GetLogonName(), true);
+        if (TCvAppServer* server = CurrentAppServer())
+            server->ReportSessionLogon(*session);
     }
     if (OnSetThreadSession)
         OnSetThreadSession(session.get());
