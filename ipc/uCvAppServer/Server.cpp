@@ -148,8 +148,7 @@ TCvAppServerLoadedModules TCvAppServer::GetLoadedModules() const {
 void TCvAppServer::SetLoggerConfig(const std::shared_ptr<const ICvLogConfigurator>& config) {
     FLogger->SetConfig(config);  // reaches its children, too
     for (const auto& module : RegisteredModules().LeaseModules())
-        if (module->FInvokerLogger)
-            module->FInvokerLogger->SetConfig(config);
+        module->SetLoggerConfig(config);
 }
 
 void TCvAppServerResponse::AddCookie(std::string_view name, std::string_view value) {

@@ -23,8 +23,6 @@ class TCvAppServerSessionManager;
 class TSessionEvents;
 class TSessionTimer;
 
-using ICvAppServerSession = TCvAppServerSession;
-
 /// The time-out of new sessions, in seconds.
 extern std::atomic<int> SESSIONTIMEOUT;
 
@@ -108,7 +106,7 @@ public:
     void SetRoleName(std::string_view roleName) { Write(FRoleName, roleName); }
 
     /// Raises ENotSupportedException for a temporary session.
-    std::shared_ptr<ICvAppServerSessionUserValues> GetUserValues();
+    std::shared_ptr<TCvAppServerSessionUserValues> GetUserValues();
 
     /// The seconds without a call after which it closes. Setting it starts a new period, and raises for a temporary
     /// session.
@@ -145,6 +143,10 @@ public:
     TCvAppServerSessionEvent WaitForEvent(TMilliSeconds timeOut, const TCvAppServerModuleWaitForEvent& waitFor,
                                           bool& timedOut);
 
+    /// For the manager that lists it: starts the thread that closes it once its time has run out. Only the first call
+    /// of a session that is not temporary does anything.
+    void StartSessionTimeOut();
+
     /// Where its subscriptions, events and polls are logged.
     TCvLogger& GetEventLogger() const { return FEventLogger; }
 
@@ -157,14 +159,11 @@ public:
     static void Describe(TCvTypeBuilder<TCvAppServerSession, TCvObject>& type);
 
 private:
-    friend class TCvAppServerSessionManager;
-
     std::string LogName() const override { return GetSessionHash(); }
     std::string Read(const std::string& field) const;
     void Write(std::string& field, std::string_view text);
     void StoreSessionId(std::string_view sessionId);
-    void CreateSessionTimer();
-    std::shared_ptr<ICvAppServerSessionUserValues> PeekUserValues() const;
+    std::shared_ptr<TCvAppServerSessionUserValues> PeekUserValues() const;
 
     TCvLogger& FEventLogger;
     const TCvModuleReference FSessionManager;
@@ -184,12 +183,13 @@ private:
     std::string FUserName;
     std::string FUserAlias;
     std::string FRoleName = "Anonymous";
-    std::shared_ptr<ICvAppServerSessionUserValues> FUserValues;
+    std::shared_ptr<TCvAppServerSessionUserValues> FUserValues;
     TNotifyEvent FOnCloseSession;
     bool FCloseAnnounced = false;
 
     /// Both are null in a temporary session.
     std::shared_ptr<TSessionTimer> FTimer;
+    std::atomic<bool> FTimerStarted = false;
     std::unique_ptr<TSessionEvents> FEvents;
 };
 
@@ -206,13 +206,13 @@ public:
     ~TCvSessionThread() override;
 
     /// That of the thread that made it, or null; it is the running work's `Session()` too.
-    const std::shared_ptr<ICvAppServerSession>& GetSession() const { return FSession; }
+    const std::shared_ptr<TCvAppServerSession>& GetSession() const { return FSession; }
 
 protected:
     void Execute() override;
 
 private:
-    std::shared_ptr<ICvAppServerSession> FSession;
+    std::shared_ptr<TCvAppServerSession> FSession;
     TWork FWork;
 };
 

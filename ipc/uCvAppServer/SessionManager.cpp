@@ -93,7 +93,7 @@ TSessionPtr TCvAppServerSessionManager::CreateSession(std::string_view logonName
 
 void TCvAppServerSessionManager::Enlist(const TSessionPtr& session) {
     const auto lock = Locked("SessionManager.CreateSession");
-    session->CreateSessionTimer();  // under the lock, so that even an instant expiry finds the session listed
+    session->StartSessionTimeOut();  // under the lock, so that even an instant expiry finds the session listed
     FSessions.push_back(session);
     FSessionsById.emplace(session->GetSessionId(), session);
     FLogger.Debug("Session \"{}\" created for {}. There are now {} active sessions", session->GetSessionHash(),
@@ -112,10 +112,11 @@ TSessionPtr TCvAppServerSessionManager::Unindex(const TCvAppServerSession& sessi
     return entry == last ? nullptr : std::move(FSessionsById.extract(entry).mapped());
 }
 
-void TCvAppServerSessionManager::ChangeSessionId(TCvAppServerSession& session, std::string_view sessionId) {
+void TCvAppServerSessionManager::ChangeSessionId(TCvAppServerSession& session, std::string_view sessionId,
+                                                 const std::function<void()>& store) {
     const auto lock = Locked("Session.SetSessionId");
     TSessionPtr listed = Unindex(session);
-    session.StoreSessionId(sessionId);
+    store();
     if (listed)
         FSessionsById.emplace(sessionId, std::move(listed));
 }
