@@ -62,7 +62,7 @@ public:
     void Simple(int&, float&, bool&, std::string&, char&, TDateTime&, TColour&) {}
     std::shared_ptr<TOrder> UpdateOrder(std::shared_ptr<TOrder> order) { return order; }
     std::vector<TLine> Lines(std::vector<TLine> lines, TCvSet<TColour>) { return lines; }
-    TValue Any(TValue value, Variant&, const std::shared_ptr<TObject>&) { return value; }
+    TValue Any(TValue value, Variant&, const std::shared_ptr<TOrder>&) { return value; }
     std::string Upload(TStream& data, const TCvSessionHeader& header) { return header.UserName + data.ReadAll(); }
     std::string Audit() { return Secret; }
 

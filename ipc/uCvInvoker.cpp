@@ -78,6 +78,16 @@ void Describe(TCvTypeBuilder<TCvInvokableMethodHeaderDirection>& type) {
         .Value("shdFault", shdFault);
 }
 
+std::string CvInvokableMethodHeader::GetHeaderClassName() const {
+    return FHeaderClass ? FHeaderClass->GetQualifiedName() : std::string();
+}
+
+void CvInvokableMethodHeader::Describe(TCvTypeBuilder<CvInvokableMethodHeader, TCustomAttribute>& type) {
+    type.Unit(cUnit);
+    type.Property("Direction", &CvInvokableMethodHeader::GetDirection);
+    type.Property("HeaderClass", &CvInvokableMethodHeader::GetHeaderClassName);
+}
+
 void TCvInvokableMethodHeader::Describe(TCvTypeBuilder<TCvInvokableMethodHeader, TObject>& type) {
     type.Unit(cUnit);
 }

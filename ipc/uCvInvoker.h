@@ -73,6 +73,11 @@ public:
 
     TCvInvokableMethodHeaderDirection GetDirection() const { return FDirection; }
     TClass GetHeaderClass() const { return FHeaderClass; }
+    /// Its qualified name; empty when there is none.
+    std::string GetHeaderClassName() const;
+
+    /// Descriptions carry both values.
+    static void Describe(TCvTypeBuilder<CvInvokableMethodHeader, TCustomAttribute>& type);
 
 private:
     TCvInvokableMethodHeaderDirection FDirection;

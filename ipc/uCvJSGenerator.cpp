@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ipc/internal/ModuleMembers.h"
@@ -21,7 +22,7 @@ constexpr auto cLibrary = R"(/*!
 
 {enumerations}
 
-function {module}() {{
+function {constructor}() {{
   /// <signature>
   ///   <summary>{summary}</summary>
   /// </signature>
@@ -63,7 +64,7 @@ function {module}() {{
 constexpr auto cMethod = "  this.{function} = function({inputs}onSuccess, onError) {{ \n"
                          R"js(    /// <signature>
     ///   <summary>{summary}</summary>
-{parameters}    ///   <param name="onSuccess({outputs})" type="function"></param>
+{parameters}    ///   <param name="onSuccess({reply})" type="function">{replyDescription}</param>
     ///   <param name="onError(String errorCode, String errorMessage)" type="Function"></param>
     /// </signature>
 
@@ -83,7 +84,7 @@ constexpr auto cListener = R"js(  this.{function} = function(onEvent){{
     ///   <summary>{summary}</summary>
     ///   <param name="onEvent(eventData)" type="Function"></param>
     /// </signature>
-    this.addListener(this.events.{function}, onEvent);
+    this.addListener(this.events["{event}"], onEvent);
   }}
 
 )js";
@@ -99,60 +100,113 @@ std::string SummaryOf(const TRttiObject& documented) {
     return InOneLine(GetHTMLDocumentation(documented, "Summary"));
 }
 
+/// What strict mode does not let a script declare, and the global values that a declaration cannot replace.
+constexpr std::string_view cReservedWords[] = {
+    "arguments", "await",  "break",    "case",      "catch",      "class",     "const",  "continue",   "debugger",
+    "default",   "delete", "do",       "else",      "enum",       "eval",      "export", "extends",    "false",
+    "finally",   "for",    "function", "if",        "implements", "import",    "in",     "instanceof", "interface",
+    "let",       "new",    "null",     "package",   "private",    "protected", "public", "return",     "static",
+    "super",     "switch", "this",     "throw",     "true",       "try",       "typeof", "var",        "void",
+    "while",     "with",   "yield",    "undefined", "NaN",        "Infinity",
+};
+
+/// The names that one scope of the generated code declares. A name on the wire is kept as it is; only the identifier
+/// that stands for it in the code changes.
+class TIdentifiers {
+public:
+    explicit TIdentifiers(std::initializer_list<std::string_view> taken) : FTaken(taken.begin(), taken.end()) {}
+
+    /// A valid JavaScript identifier for the name that is not taken yet, and from now on is: the name itself where
+    /// possible, else the name followed by as many "_" as it takes.
+    std::string Declare(std::string_view name) {
+        std::string identifier = name.empty() ? "_" : std::string(name);
+        for (char& c : identifier)
+            if (!IsLetter(c) && !IsDigit(c) && c != '_' && c != '$')
+                c = '_';
+        if (IsDigit(identifier.front()))
+            identifier.insert(0, "_");
+        while (std::ranges::find(cReservedWords, identifier) != std::end(cReservedWords) || FTaken.contains(identifier))
+            identifier += '_';
+        FTaken.insert(identifier);
+        return identifier;
+    }
+
+private:
+    std::set<std::string, std::less<>> FTaken;
+};
+
 class TLibraryWriter {
 public:
     TLibraryWriter(const TCvTypeInfo& moduleType, std::string_view moduleName)
-        : FModuleType(moduleType), FModuleName(moduleName) {}
+        : FModuleType(moduleType), FModuleName(moduleName), FConstructor(FGlobals.Declare(moduleName)) {}
 
     std::string Write() {
         const TOfferedMembers members(FModuleType, {invJSON});
+        // A call reaches the first overload of a name, so that one alone gets a function.
+        std::set<std::string_view> names;
         for (const TRttiMethod* method : members.Callable())
-            AddMethod(*method);
+            if (names.insert(method->GetName()).second)
+                AddMethod(*method);
         for (const TRttiProperty* event : members.Events)
             AddEvent(*event);
         const std::string library =
-            fmt::format(cLibrary, fmt::arg("enumerations", FEnumerations), fmt::arg("module", FModuleName),
-                        fmt::arg("summary", SummaryOf(FModuleType)), fmt::arg("events", FEvents),
-                        fmt::arg("methods", FMethods), fmt::arg("listeners", FListeners));
+            fmt::format(cLibrary, fmt::arg("enumerations", FEnumerations), fmt::arg("constructor", FConstructor),
+                        fmt::arg("module", CvStrToJSON(FModuleName)), fmt::arg("summary", SummaryOf(FModuleType)),
+                        fmt::arg("events", FEvents), fmt::arg("methods", FMethods), fmt::arg("listeners", FListeners));
         return ReplaceAll(library, "\n", "\r\n");
     }
 
 private:
     void AddMethod(const TRttiMethod& method) {
+        // Besides the reserved words, a parameter must not hide what the function's body uses.
+        TIdentifiers locals{"onSuccess", "onError", "execMethod", "_sessionManager"};
         std::string inputs;
         std::string parameters;
         std::string arguments;
-        std::vector<std::string> outputs;
-        if (method.GetReturnType())
-            outputs.emplace_back("Result");
         for (const TRttiParameter& parameter : method.GetParameters()) {
-            const std::string& name = parameter.GetName();
-            if (parameter.IsOutput())
-                outputs.push_back(name);
             if (parameter.GetFlags().Contains(pfOut))
                 continue;
-            inputs += name + ", ";
-            arguments += fmt::format(R"(, "{0}": {0})", name);
-            parameters += fmt::format("    ///   <param name=\"{}\" type=\"{}\">{}</param>\n", name,
+            const std::string& name = parameter.GetName();
+            const std::string identifier = locals.Declare(name);
+            inputs += identifier + ", ";
+            arguments += fmt::format(R"(, "{}": {})", CvStrToJSON(name), identifier);
+            parameters += fmt::format("    ///   <param name=\"{}\" type=\"{}\">{}</param>\n", identifier,
                                       CvCharCase(CvJSONType(parameter.GetParamType()).Name, ccCapitalize),
                                       InOneLine(GetHTMLArgumentDocumentation(method, name)));
         }
         if (NeedsSession(FModuleType, method))
             arguments += R"(, "sessionHeader": _sessionManager.sessionHeader)";
 
-        FMethods += fmt::format(cMethod, fmt::arg("function", CvCharCase(method.GetName(), ccCamelCase)),
-                                fmt::arg("inputs", inputs), fmt::arg("summary", SummaryOf(method)),
-                                fmt::arg("parameters", parameters), fmt::arg("outputs", Join(outputs, ", ")),
-                                fmt::arg("module", FModuleName), fmt::arg("method", method.GetName()),
-                                fmt::arg("arguments", arguments.erase(0, 1)));
+        const auto [reply, description] = ReplyOf(method);
+        FMethods += fmt::format(
+            cMethod, fmt::arg("function", FMembers.Declare(CvCharCase(method.GetName(), ccCamelCase))),
+            fmt::arg("inputs", inputs), fmt::arg("summary", SummaryOf(method)), fmt::arg("parameters", parameters),
+            fmt::arg("reply", reply), fmt::arg("replyDescription", description),
+            fmt::arg("module", CvStrToJSON(FModuleName)), fmt::arg("method", CvStrToJSON(method.GetName())),
+            fmt::arg("arguments", arguments.erase(0, 1)));
         VisitSignature(method);
     }
 
+    /// What `onSuccess` receives: nothing, the result itself, or one object with the result and the out parameters,
+    /// which the JSON endpoint names in camel case.
+    static std::pair<std::string, std::string> ReplyOf(const TRttiMethod& method) {
+        std::vector<std::string> members;
+        if (method.GetReturnType())
+            members.push_back(CvCharCase(method.GetName() + "Result", ccCamelCase));
+        for (const TRttiParameter& parameter : method.GetParameters())
+            if (parameter.IsOutput())
+                members.push_back(CvCharCase(parameter.GetName(), ccCamelCase));
+        if (members.size() == static_cast<size_t>(method.GetReturnType() != nullptr))
+            return {method.GetReturnType() ? "result" : "", ""};
+        return {"reply", Concat("An object with the members ", Join(members, ", "), ".")};
+    }
+
     void AddEvent(const TRttiProperty& event) {
-        const std::string function = CvCharCase(event.GetName(), ccCamelCase);
+        const std::string key = CvCharCase(event.GetName(), ccCamelCase);
         FEvents += fmt::format("    {}\"{}\": {{\"type\":\"server\", \"name\":\"{}\"}}\n", FEvents.empty() ? "" : ", ",
-                               function, event.GetName());
-        FListeners += fmt::format(cListener, fmt::arg("function", function), fmt::arg("summary", SummaryOf(event)));
+                               CvStrToJSON(key), CvStrToJSON(event.GetName()));
+        FListeners += fmt::format(cListener, fmt::arg("function", FMembers.Declare(key)),
+                                  fmt::arg("event", CvStrToJSON(key)), fmt::arg("summary", SummaryOf(event)));
         VisitInputs(event.GetPropertyType().GetParameters());
     }
 
@@ -184,11 +238,11 @@ private:
     }
 
     void DefineEnumeration(const TCvTypeInfo& type) {
-        const std::string name = CvJSONType(type).Name;
-        const std::string opening = Concat("var\n  ", name, " = {\n");
-        if (Contains(FEnumerations, opening))
+        const std::string jsonName = CvJSONType(type).Name;
+        if (!FEnumerationNames.insert(jsonName).second)
             return;
-        FEnumerations += opening;
+        const std::string name = FGlobals.Declare(jsonName);
+        FEnumerations += Concat("var\n  ", name, " = {\n");
         for (const TCvEnumValue& value : type.GetEnumValues())
             FEnumerations += fmt::format("    {}\"{}\" : {}\n", &value == type.GetEnumValues().data() ? "" : ", ",
                                          CvStrToJSON(value.Name), value.Ordinal);
@@ -197,6 +251,12 @@ private:
 
     const TCvTypeInfo& FModuleType;
     std::string_view FModuleName;
+    /// Those of the script, with the names that the client's runtime gives.
+    TIdentifiers FGlobals{"EventTarget", "execMethod", "Object"};
+    const std::string FConstructor;
+    /// Those of the client object, with its own members.
+    TIdentifiers FMembers{"events", "sessionManager", "active", "name", "addListener", "constructor", "__proto__"};
+    std::set<std::string, std::less<>> FEnumerationNames;
     std::set<const TCvTypeInfo*> FVisited;
     std::string FEnumerations;
     std::string FEvents;

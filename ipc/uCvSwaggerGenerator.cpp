@@ -52,15 +52,14 @@ JSON Authorizations() {
     return JSON::Object({{"basicAuth", JSON::Object({{"type", "basicAuth"}, {"scopes", JSON::Array({scope})}})}});
 }
 
-/// Null for a type that has no defaults.
-JSON DefaultValue(const TCvTypeInfo& type, std::string_view text) {
-    switch (type.GetMainTypeKind()) {
-        case mtkInteger: return CvXMLToInt64(CvStripLiterals(text));
-        case mtkFloat: return CvXMLToDouble(CvStripLiterals(text));
-        case mtkBoolean: return CvXMLToBool(CvStripLiterals(text));
-        case mtkString: return Unquoted(text);
-        case mtkEnumeration: return text;
-        default: return {};
+JSON ToJSON(const Variant& value) {
+    switch (value.VarType()) {
+        case varEmpty:
+        case varNull: return {};
+        case varBoolean: return value.AsBoolean();
+        case varInteger: return value.AsInt64();
+        case varDouble: return value.AsFloat();
+        default: return value.AsString();
     }
 }
 
@@ -260,14 +259,10 @@ private:
 
     void DescribeParameter(JSON& target, const TRttiParameter& parameter) const {
         const TCvTypeInfo& type = parameter.GetParamType();
-        std::string_view defaultText;
-        for (const TArgumentDocumentation& documentation : GetArgumentDocumentation(FMember, parameter.GetName()))
-            if (!documentation.Default.empty())
-                defaultText = documentation.Default;
-
+        JSON value = ToJSON(GetDocumentedDefault(FMember, parameter));
         target["description"] = GetHTMLArgumentDocumentation(FMember, parameter.GetName());
-        target["required"] = defaultText.empty() && !IsMethodHeaderParam(parameter) && !type.IsNullable();
-        if (JSON value = defaultText.empty() ? JSON() : DefaultValue(type, defaultText); !value.IsNull())
+        target["required"] = value.IsNull() && !IsMethodHeaderParam(parameter) && !type.IsNullable();
+        if (!value.IsNull())
             target["defaultValue"] = std::move(value);
         WriteType(target, type);
     }

@@ -69,12 +69,47 @@ TCvDOMElement AddSequenceOfAny(const TCvDOMElement& complexType) {
     return complexType.AddElement("s:sequence").AddElement("s:any");
 }
 
-/// The prefix of the namespace that an interface says it belongs to, unless that is the service's own.
-std::string_view ForeignPrefix(const TCvTypeInfo& interface) {
+/// The namespace that an interface says it belongs to, unless that is the service's own.
+const CvNamespace* ForeignNamespace(const TCvTypeInfo& interface) {
     const auto namespaces = interface.FindAttributes<CvNamespace>();
-    if (namespaces.empty() || interface.SchemaName() == "any" || namespaces.back()->GetPrefix() == "tns")
-        return {};
-    return namespaces.back()->GetPrefix();
+    if (namespaces.empty() || namespaces.back()->GetPrefix().empty() || namespaces.back()->GetPrefix() == "tns")
+        return nullptr;
+    return namespaces.back();
+}
+
+/// An interface that names no namespace of its own has no name in the schema either.
+std::string_view InterfaceName(const TCvTypeInfo& interface) {
+    return interface.SchemaName() == "any" ? std::string_view(interface.GetName()) : interface.SchemaName();
+}
+
+/// Defines the interface, as any content, in a schema of its namespace, which the service's schema imports; declares
+/// the namespace's prefix at the root. Returns the definition.
+TCvDOMElement DefineForeignInterface(const TCvDOMElement& schema, const TCvTypeInfo& interface,
+                                     const CvNamespace& space) {
+    const TCvDOMElement types = schema.GetParent();
+    const TCvDOMElement root = types.GetParent();
+    const std::string declaration = "xmlns:" + space.GetPrefix();
+    if (root.HasAttribute(declaration) && root.GetAttribute(declaration) != space.GetTargetNamespace())
+        throw Exception(Concat("The prefix \"", space.GetPrefix(), "\" of the namespace of ", interface.GetName(),
+                               " is that of another namespace in the WSDL!"));
+    root.SetAttribute(declaration, space.GetTargetNamespace());
+
+    if (!schema.FindChild("s:import", "namespace", space.GetTargetNamespace()))
+        schema.InsertElement(0, "s:import").SetAttribute("namespace", space.GetTargetNamespace());
+    TCvDOMElement foreign = types.FindChild("s:schema", "targetNamespace", space.GetTargetNamespace());
+    if (!foreign)
+        foreign = types.AddElement("s:schema")
+                      .SetAttribute("elementFormDefault", "qualified")
+                      .SetAttribute("targetNamespace", space.GetTargetNamespace());
+    if (TCvDOMElement known = foreign.FindChild("s:complexType", "name", InterfaceName(interface)))
+        return known;
+    const TCvDOMElement definition =
+        AddNamed(foreign, "s:complexType", InterfaceName(interface)).SetAttribute("mixed", "true");
+    AddSequenceOfAny(definition)
+        .SetAttribute("minOccurs", "0")
+        .SetAttribute("maxOccurs", "unbounded")
+        .SetAttribute("processContents", "lax");
+    return definition;
 }
 
 void DefineEnumeration(const TCvDOMElement& definition, const TCvTypeInfo& type) {
@@ -153,14 +188,16 @@ TCvDOMElement AddSOAPType(const TCvDOMElement& schema, const TCvTypeInfo& type) 
 }
 
 TCvDOMElement AddSOAPTypeAttrib(const TCvDOMElement& schema, const TCvDOMElement& element, const TCvTypeInfo& type) {
-    std::string_view prefix = type.GetSchemaDataType() != sdtNone ? "s" : "tns";
-    if (type.GetDataKind() == dkInterface)
-        prefix = ForeignPrefix(type);
-    if (prefix.empty()) {
+    if (type.GetDataKind() == dkInterface) {
+        if (const CvNamespace* space = ForeignNamespace(type)) {
+            element.SetAttribute("type", Concat(space->GetPrefix(), ":", InterfaceName(type)));
+            return DefineForeignInterface(schema, type, *space);
+        }
         TCvDOMElement anything = element.AddElement("s:complexType").SetAttribute("mixed", "true");
         AddSequenceOfAny(anything);
         return anything;
     }
+    const std::string_view prefix = type.GetSchemaDataType() != sdtNone ? "s" : "tns";
     element.SetAttribute("type", Concat(prefix, ":", type.SchemaName()));
     return AddSOAPType(schema, type);
 }

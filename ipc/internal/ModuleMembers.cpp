@@ -1,6 +1,11 @@
 #include "ipc/internal/ModuleMembers.h"
 
+#include <algorithm>
+
 #include "ipc/uCvAppServer/Attributes.h"
+#include "platform/common/Codings.h"
+#include "platform/rtl/Reflection.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -16,6 +21,25 @@ bool CanInvokeThroughAny(const TCvTypeInfo& type, const TRttiMethod& method, TCv
     return can(invSOAP) || can(invJSON) || can(invREST);
 }
 
+/// Whether an invoker can make an argument of the type.
+bool CanFill(const TCvTypeInfo& type) {
+    switch (type.GetDataKind()) {
+        case dkNone:
+        case dkArray:
+        case dkInterface:
+        case dkMethod: return false;
+        case dkClass: return type.HasParameterlessConstructor() || &type == &TypeOf<TStream>();
+        default: return true;
+    }
+}
+
+/// Publishing refuses most of what no protocol carries; this catches what was described by other ways.
+bool CanTravel(const TRttiMethod& method) {
+    const TCvTypeInfo* result = method.GetReturnType();
+    return (!result || result->GetDataKind() != dkArray) &&
+           std::ranges::all_of(method.GetParameters(), [](auto& each) { return CanFill(each.GetParamType()); });
+}
+
 std::string WithLineBreaks(std::string_view text) {
     return ReplaceAll(text, "\r\n", "<br/>");
 }
@@ -24,12 +48,13 @@ std::string WithLineBreaks(std::string_view text) {
 
 TOfferedMembers::TOfferedMembers(const TCvTypeInfo& type, TCvInvokableMethodTypes protocols, TScope scope) {
     for (const TRttiMethod* method : type.GetMethods())
-        if (IsOffered(*method, protocols))
+        if (IsOffered(*method, protocols) && CanTravel(*method))
             Methods.push_back(method);
 
     const auto addAccessor = [&](std::string_view prefix, const TRttiProperty& property) {
         const TRttiMethod* method = type.GetMethod(Concat(prefix, property.GetName()));
-        if (method && !IsOffered(*method, protocols) && CanInvokeThroughAny(type, *method, protocols))
+        if (method && !IsOffered(*method, protocols) && CanInvokeThroughAny(type, *method, protocols) &&
+            CanTravel(*method))
             Accessors.push_back(method);
     };
     for (const TRttiProperty* property : type.GetProperties()) {
@@ -74,8 +99,34 @@ std::vector<TArgumentDocumentation> GetArgumentDocumentation(const TRttiObject& 
     return found;
 }
 
-std::string_view Unquoted(std::string_view text) {
-    return text.size() < 2 ? std::string_view() : text.substr(1, text.size() - 2);
+Variant ReadDocumentedDefault(const TCvTypeInfo& type, std::string_view text) {
+    if (text.empty())
+        return Variant::Null();
+    const std::string_view bare = CvStripLiterals(text);
+    switch (type.GetMainTypeKind()) {
+        case mtkInteger:
+            if (const auto number = TryStrToInt<std::int64_t>(bare))
+                return *number;
+            break;
+        case mtkFloat:
+            if (const auto number = TryStrToFloat(bare))
+                return *number;
+            break;
+        case mtkBoolean:
+            if (CvSameText(bare, "true") || CvSameText(bare, "false"))
+                return CvSameText(bare, "true");
+            break;
+        case mtkString: return bare;
+        default: break;
+    }
+    return text;
+}
+
+Variant GetDocumentedDefault(const TRttiObject& documented, const TRttiParameter& parameter) {
+    for (const TArgumentDocumentation& documentation : GetArgumentDocumentation(documented, parameter.GetName()))
+        if (!documentation.Default.empty())
+            return ReadDocumentedDefault(parameter.GetParamType(), documentation.Default);
+    return Variant::Null();
 }
 
 std::string GetHTMLDocumentation(const TRttiObject& documented, std::string_view key) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ipc/uCvInvoker.h"
+#include "platform/rtl/Variant.h"
 
 namespace corvane {
 
@@ -40,8 +41,11 @@ struct TArgumentDocumentation {
     std::string_view Default;
 };
 std::vector<TArgumentDocumentation> GetArgumentDocumentation(const TRttiObject& documented, std::string_view name);
-/// A documented string default without the quotes around it.
-std::string_view Unquoted(std::string_view text);
+/// A documented default as the parameter's type reads it, for every description alike: null when there is none, and
+/// the text itself, as a string, where it does not fit the type. A string or a number may be written in quotes.
+Variant ReadDocumentedDefault(const TCvTypeInfo& type, std::string_view text);
+/// The same for the first default that the documentation of the parameter gives.
+Variant GetDocumentedDefault(const TRttiObject& documented, const TRttiParameter& parameter);
 
 /// The same two for HTML: the texts in one line, with "<br/>" for each CR LF.
 std::string GetHTMLDocumentation(const TRttiObject& documented, std::string_view key);

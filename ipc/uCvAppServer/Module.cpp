@@ -116,4 +116,9 @@ void TCvAppServerModule::Describe(TCvTypeBuilder<TCvAppServerModule, TCvAppServe
         .With(Summary("Check if a subscription is active"));
 }
 
+void TCvAppServerCustomModule::SetLoggerConfig(const std::shared_ptr<const ICvLogConfigurator>& config) {
+    if (FInvokerLogger)
+        FInvokerLogger->SetConfig(config);
+}
+
 }  // namespace corvane

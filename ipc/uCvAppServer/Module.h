@@ -25,6 +25,7 @@ class TCvAppServerCustomModule;
 class TCvAppServerQueryParams;
 class TCvXMLWriter;
 class TCvInvoker;
+class ICvLogConfigurator;
 class TCvLogger;
 
 /// `id` numbers the module's calls; the events of one call get the same.
@@ -110,6 +111,9 @@ public:
                                                const TCvAppServerQueryParams& queryParams, std::string_view pathParams,
                                                std::string& resultMimeType);
 
+    /// Configures the logger of its calls, once it has a name.
+    void SetLoggerConfig(const std::shared_ptr<const ICvLogConfigurator>& config);
+
     /// Where the module's linked resources are looked for first.
     HMODULE ModuleHandle;
     TCvAppServerModuleCheckPermission OnGetPermission;
@@ -133,7 +137,6 @@ protected:
     void Notification(TComponent& component, TOperation operation) override;
 
 private:
-    friend class TCvAppServer;
     friend class TCvAppServerModules;
     friend class TCvModuleReference;
     struct TCall;

@@ -1,6 +1,7 @@
 #include "ipc/uCvAppServer/Server.h"
 
 #include "ipc/uCvAppServer/Registry.h"
+#include "ipc/uCvAppServer/Session.h"
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Dispatcher.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
@@ -124,6 +125,11 @@ void TCvAppServer::CloseAllSessions() {
     }
 }
 
+void TCvAppServer::ReportSessionLogon(const TCvAppServerSession& session) {
+    if (OnAuthenticate)
+        DoOnAuthenticate(session.GetLogonName(), true);
+}
+
 void TCvAppServer::AddSessionCookie(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response,
                                     std::string_view sessionId) const {
     if (!UseSessionCookies)
@@ -142,8 +148,7 @@ TCvAppServerLoadedModules TCvAppServer::GetLoadedModules() const {
 void TCvAppServer::SetLoggerConfig(const std::shared_ptr<const ICvLogConfigurator>& config) {
     FLogger->SetConfig(config);  // reaches its children, too
     for (const auto& module : RegisteredModules().LeaseModules())
-        if (module->FInvokerLogger)
-            module->FInvokerLogger->SetConfig(config);
+        module->SetLoggerConfig(config);
 }
 
 void TCvAppServerResponse::AddCookie(std::string_view name, std::string_view value) {

@@ -62,6 +62,26 @@ public:
     /// Without one there are no sessions. It is not owned, and may end before the server does.
     TCvAppServerSessionManager* GetSessionManager() const { return FSessionManager; }
     void SetSessionManager(TCvAppServerSessionManager* sessionManager);
+    /// The session manager, kept from ending while the lease lives; null when there is none. Thread-safe.
+    TCvModuleLease<TCvAppServerSessionManager> LeaseSessionManager() const;
+    /// That of `CurrentAppServer()`, even while that server is ending.
+    static TCvModuleLease<TCvAppServerSessionManager> LeaseCurrentSessionManager();
+    /// With `UseSessionCookies`, sends the session id to the client as the cookie "X-Session-Id", secure where the
+    /// request or the server's bindings are.
+    void AddSessionCookie(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response,
+                          std::string_view sessionId) const;
+    /// Tells `OnAuthenticate`, if it is assigned, that the calling thread's request acts for the session's user.
+    void ReportSessionLogon(const TCvAppServerSession& session);
+
+    /// Its own, and its children "Request" and "Response", which log each request and its reply.
+    TCvLogger& GetLogger() const { return *FLogger; }
+    TCvLogger& GetRequestLogger() const { return *FReqLogger; }
+    TCvLogger& GetResponseLogger() const { return *FResLogger; }
+    /// The built-in module, which publishes the server's own methods and stands for all modules where a request
+    /// names none.
+    TCvAppServerCustomModule& GetAppServerModule() { return FAppServerModule; }
+    /// What serves the files below `WebServerRootDir` and from the resource archives.
+    TCvAppServerStaticContent& GetStaticContent() { return FStaticContent; }
 
     /// These are described at TCvAppServerStaticContent.
     const std::string& GetWebServerRootDir() const { return FStaticContent.GetWebServerRootDir(); }
@@ -123,18 +143,7 @@ protected:
     std::unique_ptr<TStream> CreateFileStream(std::string_view rootDir, std::string_view fileName) override;
 
 private:
-    friend class TCvAppServerCustomModule;
-    friend class TCvAppServerModule;
-    friend class TCvAppServerSessionManager;
-    friend class TDispatcher;
-    friend void SetSession(const std::shared_ptr<TCvAppServerSession>& session);
-
-    TCvModuleLease<TCvAppServerSessionManager> LeaseSessionManager() const;
-    /// That of `CurrentAppServer()`, even while that server is ending.
-    static TCvModuleLease<TCvAppServerSessionManager> LeaseCurrentSessionManager();
     void CloseAllSessions();
-    void AddSessionCookie(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response,
-                          std::string_view sessionId) const;
     bool TryDefaultCredentials(TCvAppServerRequestEntry requestEntry, TCvHTTPServerRequest& request);
 
     TCvLogger* FReqLogger;

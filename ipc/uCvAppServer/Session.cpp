@@ -51,8 +51,8 @@ std::string GenerateSessionId() {
 
 TCvAppServerSession::TCvAppServerSession(TCvAppServerSessionManager& manager, std::string_view logonName,
                                          bool tempSession)
-    : TCvAppServerValues(manager.FSessionLogger),
-      FEventLogger(manager.FEventLogger),
+    : TCvAppServerValues(manager.GetSessionLogger()),
+      FEventLogger(manager.GetEventLogger()),
       FSessionManager(manager),
       FTempSession(tempSession),
       FRemoteIp(HTTPRequest() ? HTTPRequest()->RemoteIp : "0.0.0.0"),
@@ -132,7 +132,7 @@ void TCvAppServerSession::Write(std::string& field, std::string_view text) {
 
 void TCvAppServerSession::SetSessionId(std::string_view sessionId) {
     if (const auto manager = FSessionManager.Lease<TCvAppServerSessionManager>())
-        manager->ChangeSessionId(*this, sessionId);
+        manager->ChangeSessionId(*this, sessionId, [&] { StoreSessionId(sessionId); });
     else
         StoreSessionId(sessionId);
 }
@@ -162,12 +162,12 @@ void TCvAppServerSession::SetUserName(std::string_view userName) {
     Write(FUserName, userName);
 }
 
-std::shared_ptr<ICvAppServerSessionUserValues> TCvAppServerSession::PeekUserValues() const {
+std::shared_ptr<TCvAppServerSessionUserValues> TCvAppServerSession::PeekUserValues() const {
     const std::scoped_lock lock(FFieldLock);
     return FUserValues;
 }
 
-std::shared_ptr<ICvAppServerSessionUserValues> TCvAppServerSession::GetUserValues() {
+std::shared_ptr<TCvAppServerSessionUserValues> TCvAppServerSession::GetUserValues() {
     if (FTempSession)
         throw ENotSupportedException("User values are not supported by temporary sessions!");
     auto values = PeekUserValues();
@@ -179,8 +179,9 @@ std::shared_ptr<ICvAppServerSessionUserValues> TCvAppServerSession::GetUserValue
     std::unique_lock<TCvCriticalSection> listLock;
     if (manager) {
         listLock = manager->Locked("Session.GetUserValues");
-        for (const auto& other : manager->FSessions)
-            if (!values && other->GetActive() && other->GetLogonName() == logonName)
+        const auto ofThisUser = [&](const TCvAppServerSession& other) { return other.GetLogonName() == logonName; };
+        for (const auto& other : manager->Select("Session.GetUserValues", ofThisUser))
+            if (!values)
                 values = other->PeekUserValues();
     }
     const std::scoped_lock lock(FFieldLock);
@@ -189,7 +190,9 @@ std::shared_ptr<ICvAppServerSessionUserValues> TCvAppServerSession::GetUserValue
     return FUserValues;
 }
 
-void TCvAppServerSession::CreateSessionTimer() {
+void TCvAppServerSession::StartSessionTimeOut() {
+    if (!FTimer || FTimerStarted.exchange(true))
+        return;
     const auto sessionTimerLoop = [timer = FTimer, session = weak_from_this(), manager = FSessionManager,
                                    hash = GetSessionHash(), &logger = FLogger] {
         try {

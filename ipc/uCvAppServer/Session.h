@@ -23,8 +23,6 @@ class TCvAppServerSessionManager;
 class TSessionEvents;
 class TSessionTimer;
 
-using ICvAppServerSession = TCvAppServerSession;
-
 /// The time-out of new sessions, in seconds.
 extern std::atomic<int> SESSIONTIMEOUT;
 
@@ -108,7 +106,7 @@ public:
     void SetRoleName(std::string_view roleName) { Write(FRoleName, roleName); }
 
     /// Raises ENotSupportedException for a temporary session.
-    std::shared_ptr<ICvAppServerSessionUserValues> GetUserValues();
+    std::shared_ptr<TCvAppServerSessionUserValues> GetUserValues();
 
     /// The seconds without a call after which it closes. Setting it starts a new period, and raises for a temporary
     /// session.
@@ -145,6 +143,13 @@ public:
     TCvAppServerSessionEvent WaitForEvent(TMilliSeconds timeOut, const TCvAppServerModuleWaitForEvent& waitFor,
                                           bool& timedOut);
 
+    /// For the manager that lists it: starts the thread that closes it once its time has run out. Only the first call
+    /// of a session that is not temporary does anything.
+    void StartSessionTimeOut();
+
+    /// Where its subscriptions, events and polls are logged.
+    TCvLogger& GetEventLogger() const { return FEventLogger; }
+
     /// The handler is called once: at the end of `Close`, on the thread that closes, or now if that is past.
     void SetOnCloseSession(TNotifyEvent handler);
 
@@ -154,15 +159,11 @@ public:
     static void Describe(TCvTypeBuilder<TCvAppServerSession, TCvObject>& type);
 
 private:
-    friend class TCvAppServerSessionManager;
-    friend class TDispatcher;
-
     std::string LogName() const override { return GetSessionHash(); }
     std::string Read(const std::string& field) const;
     void Write(std::string& field, std::string_view text);
     void StoreSessionId(std::string_view sessionId);
-    void CreateSessionTimer();
-    std::shared_ptr<ICvAppServerSessionUserValues> PeekUserValues() const;
+    std::shared_ptr<TCvAppServerSessionUserValues> PeekUserValues() const;
 
     TCvLogger& FEventLogger;
     const TCvModuleReference FSessionManager;
@@ -182,29 +183,37 @@ private:
     std::string FUserName;
     std::string FUserAlias;
     std::string FRoleName = "Anonymous";
-    std::shared_ptr<ICvAppServerSessionUserValues> FUserValues;
+    std::shared_ptr<TCvAppServerSessionUserValues> FUserValues;
     TNotifyEvent FOnCloseSession;
     bool FCloseAnnounced = false;
 
     /// Both are null in a temporary session.
     std::shared_ptr<TSessionTimer> FTimer;
+    std::atomic<bool> FTimerStarted = false;
     std::unique_ptr<TSessionEvents> FEvents;
 };
 
-/// A thread that runs with the session of the thread that made it. A descendant's `Execute` calls this one first.
-class TCvSessionThread : public TThread {
+/// A thread that runs a piece of work with the session of the thread that made it. It starts running as soon as it
+/// has been made; the destructor asks the work to end (`GetTerminated`) and waits until it has.
+class TCvSessionThread final : public TThread {
 public:
-    /// Notes the current request's address and URL in the session, as "HTTP_REQUEST.Address.RemoteAddress" and
-    /// "HTTP_REQUEST.FullURL".
-    TCvSessionThread();
+    using TWork = std::function<void(TCvSessionThread& thread)>;
 
-    const std::shared_ptr<ICvAppServerSession>& GetSession() const { return FSession; }
+    /// Notes the current request's address and URL in the session, as "HTTP_REQUEST.Address.RemoteAddress" and
+    /// "HTTP_REQUEST.FullURL", then starts. What `work` throws is kept as the thread's fatal exception. Raises
+    /// EOSError when the system has no thread to give.
+    explicit TCvSessionThread(TWork work);
+    ~TCvSessionThread() override;
+
+    /// That of the thread that made it, or null; it is the running work's `Session()` too.
+    const std::shared_ptr<TCvAppServerSession>& GetSession() const { return FSession; }
 
 protected:
-    void Execute() override { SetSession(FSession); }
+    void Execute() override;
 
 private:
-    std::shared_ptr<ICvAppServerSession> FSession;
+    std::shared_ptr<TCvAppServerSession> FSession;
+    TWork FWork;
 };
 
 }  // namespace corvane

@@ -41,7 +41,7 @@ void AddOnSessionCreated(TCvOnAppServerSessionCreated handler) {
 
 TCvAppServerSessionManager::TCvAppServerSessionManager(TComponent* owner)
     : TCvAppServerCustomModule(TUnregistered(), owner),
-      FServerLogger(CurrentAppServer() ? *CurrentAppServer()->FLogger : TCvLogger::Root()),
+      FServerLogger(CurrentAppServer() ? CurrentAppServer()->GetLogger() : TCvLogger::Root()),
       FLogger(FServerLogger.GetChild("SessionManager")),
       FSessionLogger(FServerLogger.GetChild("Session")),
       FEventLogger(FServerLogger.GetChild("Events")) {
@@ -93,7 +93,7 @@ TSessionPtr TCvAppServerSessionManager::CreateSession(std::string_view logonName
 
 void TCvAppServerSessionManager::Enlist(const TSessionPtr& session) {
     const auto lock = Locked("SessionManager.CreateSession");
-    session->CreateSessionTimer();  // under the lock, so that even an instant expiry finds the session listed
+    session->StartSessionTimeOut();  // under the lock, so that even an instant expiry finds the session listed
     FSessions.push_back(session);
     FSessionsById.emplace(session->GetSessionId(), session);
     FLogger.Debug("Session \"{}\" created for {}. There are now {} active sessions", session->GetSessionHash(),
@@ -112,10 +112,11 @@ TSessionPtr TCvAppServerSessionManager::Unindex(const TCvAppServerSession& sessi
     return entry == last ? nullptr : std::move(FSessionsById.extract(entry).mapped());
 }
 
-void TCvAppServerSessionManager::ChangeSessionId(TCvAppServerSession& session, std::string_view sessionId) {
+void TCvAppServerSessionManager::ChangeSessionId(TCvAppServerSession& session, std::string_view sessionId,
+                                                 const std::function<void()>& store) {
     const auto lock = Locked("Session.SetSessionId");
     TSessionPtr listed = Unindex(session);
-    session.StoreSessionId(sessionId);
+    store();
     if (listed)
         FSessionsById.emplace(sessionId, std::move(listed));
 }
@@ -151,6 +152,18 @@ TSessionPtr TCvAppServerSessionManager::FindSessionById(std::string_view session
         return nullptr;
     const auto lock = Locked("SessionManager.FindSessionById");
     return Touched(Lookup({}, sessionId));
+}
+
+TSessionPtr TCvAppServerSessionManager::FindSessionByAnyId(std::span<const std::string_view> sessionIds,
+                                                           std::string_view lockedBy) {
+    TSessionPtr found;
+    {
+        const auto lock = Locked(lockedBy);
+        for (const std::string_view id : sessionIds)
+            if ((found = Lookup({}, id)))
+                break;
+    }
+    return Touched(std::move(found));
 }
 
 TSessionPtr TCvAppServerSessionManager::FindSessionByLogonName(std::string_view logonName) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,10 +42,10 @@ struct TCvAppServerEventData {
 };
 
 /// Makes a session of the application's own class; null leaves it to the manager.
-using TCvAppServerOnCreateSession = std::function<std::shared_ptr<ICvAppServerSession>(
+using TCvAppServerOnCreateSession = std::function<std::shared_ptr<TCvAppServerSession>(
     TCvAppServerSessionManager& sessionManager, std::string_view userName, bool tempSession)>;
 
-using TCvOnAppServerSessionCreated = std::function<void(const std::shared_ptr<ICvAppServerSession>& session)>;
+using TCvOnAppServerSessionCreated = std::function<void(const std::shared_ptr<TCvAppServerSession>& session)>;
 /// From now on the handler is called for every session that a manager creates. Thread-safe.
 void AddOnSessionCreated(TCvOnAppServerSessionCreated handler);
 
@@ -57,7 +58,7 @@ void AddOnSessionCreated(TCvOnAppServerSessionCreated handler);
 /// Thread-safe. What needs the lock raises when it has waited five seconds for it.
 class TCvAppServerSessionManager : public TCvAppServerCustomModule {
 public:
-    using TSessionPtr = std::shared_ptr<ICvAppServerSession>;
+    using TSessionPtr = std::shared_ptr<TCvAppServerSession>;
 
     /// Needs an owner. It logs below the logger that the current server has now, or else below the root.
     explicit TCvAppServerSessionManager(TComponent* owner);
@@ -87,6 +88,9 @@ public:
     TSessionPtr FindSession(std::string_view logonName, std::string_view sessionId);
     TSessionPtr FindSessionById(std::string_view sessionId);
     TSessionPtr FindSessionByLogonName(std::string_view logonName);
+    /// The session of the first id that names an active one, all looked up under one hold of the lock, which
+    /// `lockedBy` describes.
+    TSessionPtr FindSessionByAnyId(std::span<const std::string_view> sessionIds, std::string_view lockedBy);
     /// The calling thread's session, if it is temporary, or listed and active.
     TSessionPtr ActiveSession();
     bool IsListeningFor(std::string_view moduleName, std::string_view eventName);
@@ -110,25 +114,27 @@ public:
 
     TCvAppServerOnCreateSession OnCreateSession;
 
+    // For the sessions and modules that this manager serves.
+    using TSessions = std::vector<TSessionPtr>;
+    /// Holds the lock until the end of the scope.
+    [[nodiscard]] std::unique_lock<TCvCriticalSection> Locked(std::string_view lockedBy, TMilliSeconds timeOut = 5000);
+    /// The active sessions that pass the test, oldest first.
+    TSessions Select(std::string_view lockedBy, const std::function<bool(TCvAppServerSession&)>& test = {});
+    /// Forgets a session that has closed, whoever closed it.
+    void Unlist(const TCvAppServerSession& session);
+    /// Lists the session under a new id; `store` gives the session that id, under the same hold of the lock.
+    void ChangeSessionId(TCvAppServerSession& session, std::string_view sessionId, const std::function<void()>& store);
+    /// Where the sessions log, and their events.
+    TCvLogger& GetSessionLogger() const { return FSessionLogger; }
+    TCvLogger& GetEventLogger() const { return FEventLogger; }
+
     static void Describe(TCvTypeBuilder<TCvAppServerSessionManager, TCvAppServerCustomModule>& type);
 
 protected:
     TSessionPtr GetSesssion(size_t index);
 
 private:
-    friend class TCvAppServerCustomModule;
-    friend class TCvAppServerSession;
-    friend class TDispatcher;
-    using TSessions = std::vector<TSessionPtr>;
-
-    /// Holds the lock until the end of the scope.
-    [[nodiscard]] std::unique_lock<TCvCriticalSection> Locked(std::string_view lockedBy, TMilliSeconds timeOut = 5000);
-    /// The active sessions that pass the test, oldest first.
-    TSessions Select(std::string_view lockedBy, const std::function<bool(TCvAppServerSession&)>& test = {});
     void Enlist(const TSessionPtr& session);
-    /// Forgets a session that has closed, whoever closed it.
-    void Unlist(const TCvAppServerSession& session);
-    void ChangeSessionId(TCvAppServerSession& session, std::string_view sessionId);
     static void CloseEach(const TSessions& sessions);
 
     /// These need the lock.

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ipc/uCvAppServer/Server.h"
+#include "ipc/uCvAppServer/SessionHeader.h"
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
 #include "ipc/uCvAppServer/internal/Secrets.h"
@@ -223,6 +224,8 @@ void TCvAppServerSessionManager::Describe(TCvTypeBuilder<TCvAppServerSessionMana
     using Doc = CvDocumentation;
     const CvInvokableMethod anonymous(invAnonymous, false);
     const CvInvokableMethod sessionOptional(false);
+    // Where a method reads the caller's session, the WSDL offers the header that names it.
+    const CvSOAPHeader readsSession(TypeOf<TCvAppServerSessionHeader>());
     const Doc userName("Argument:userName", "A valid username");
     const Doc moduleName("Argument:moduleName", "The name of a module");
 
@@ -236,7 +239,7 @@ void TCvAppServerSessionManager::Describe(TCvTypeBuilder<TCvAppServerSessionMana
               userName, Doc("Argument:passWord", "A valid password"), Doc("404", cInvalidCredentials),
               Doc("Result", "A SessionId which can be used in all the methods which require a valid session."));
     type.Published("KeepSessionAlive", &Self::KeepSessionAlive)
-        .With(sessionOptional, Summary("Reset the sessiontimer."),
+        .With(sessionOptional, readsSession, Summary("Reset the sessiontimer."),
               Doc("Description",
                   "A session will expire automatically after 5 minutes of inactivity.\r\n"
                   "To prevent this from happening it's possible to call the KeepSessionAlive within this 5 minutes to "
@@ -245,10 +248,12 @@ void TCvAppServerSessionManager::Describe(TCvTypeBuilder<TCvAppServerSessionMana
                   "used!\r\n"
                   "The call to GetEvent will also reset the session timer."),
               Doc("Exception:404", cNoSuchSession));
-    type.Published("NewSession", &Self::NewSession).With(sessionOptional, Summary("Create a new session."));
-    type.Published("CloseSession", &Self::CloseSession).With(sessionOptional, Summary("Close the active session."));
+    type.Published("NewSession", &Self::NewSession)
+        .With(sessionOptional, readsSession, Summary("Create a new session."));
+    type.Published("CloseSession", &Self::CloseSession)
+        .With(sessionOptional, readsSession, Summary("Close the active session."));
     type.Published("Logoff", &Self::Logoff)
-        .With(sessionOptional, Summary("Close all active sessions and logoff."),
+        .With(sessionOptional, readsSession, Summary("Close all active sessions and logoff."),
               Doc("Description",
                   "This method is only needed when using Basic and/or Digest (Transport Level) authentication.\r\n"
                   "This method will return a 401 to force a browser to clear the cached credentials."));
@@ -259,27 +264,29 @@ void TCvAppServerSessionManager::Describe(TCvTypeBuilder<TCvAppServerSessionMana
               Doc("Result", "True when the session exists for the given user."));
     DocumentAdvise(
         type.Published("Advise", &Self::Advise, "moduleName", "eventName", "queue", "eventFormat", "eventCallBack")
-            .With(sessionOptional),
+            .With(sessionOptional, readsSession),
         moduleName);
-    DocumentUnadvise(type.Published("Unadvise", &Self::Unadvise, "moduleName", "eventName").With(sessionOptional),
-                     moduleName);
+    DocumentUnadvise(
+        type.Published("Unadvise", &Self::Unadvise, "moduleName", "eventName").With(sessionOptional, readsSession),
+        moduleName);
     type.Published("GetEvent", &Self::GetEvent, "timeOut")
         .With(CvInvokableMethod({invJSON, invREST}, false),
               Summary("Get an event from the eventqueue using Long-Polling"),
               Doc("Argument:timeOut", "The timeout in milliseconds"));
     type.Published("SetSessionTimeOut", &Self::SetSessionTimeOut, "timeOut")
-        .With(sessionOptional, Summary("Set the SessionTime value"),
+        .With(sessionOptional, readsSession, Summary("Set the SessionTime value"),
               Doc("Argument:timeOut", "A timeout value in seconds."));
     type.Published("SetSessionUserName", &Self::SetSessionUserName, "userName")
-        .With(sessionOptional, Summary("Set the username for the session"),
+        .With(sessionOptional, readsSession, Summary("Set the username for the session"),
               Doc("Argument:userName", "The username used for the session."));
-    type.Published("GetCurrentSession", &Self::GetCurrentSession).With(Summary("Get the current session info"));
+    type.Published("GetCurrentSession", &Self::GetCurrentSession)
+        .With(readsSession, Summary("Get the current session info"));
     type.Published("GetSessions", &Self::GetSessions)
-        .With(Summary("Get the list of sessions"),
+        .With(readsSession, Summary("Get the list of sessions"),
               Doc("Description",
                   "Return a list of all active sessions. Note the instead of SessionId, a hashed SessionId is returned "
                   "(to prevent an admin from taking over a session)."));
-    type.Published("DropSession", &Self::DropSession, "sessionHash").With(Summary("Drop a sesion"));
+    type.Published("DropSession", &Self::DropSession, "sessionHash").With(readsSession, Summary("Drop a sesion"));
 }
 
 }  // namespace corvane

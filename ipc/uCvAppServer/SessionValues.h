@@ -54,6 +54,4 @@ private:
     std::string FLogonName;
 };
 
-using ICvAppServerSessionUserValues = TCvAppServerSessionUserValues;
-
 }  // namespace corvane

@@ -31,8 +31,8 @@ void SetSession(const std::shared_ptr<TCvAppServerSession>& session) {
             request->LogonName = session->GetLogonName();
             request->RoleName = session->GetRoleName();
         }
-        if (TCvAppServer* server = CurrentAppServer(); server && server->OnAuthenticate)
-            server->DoOnAuthenticate(session->GetLogonName(), true);
+        if (TCvAppServer* server = CurrentAppServer())
+            server->ReportSessionLogon(*session);
     }
     if (OnSetThreadSession)
         OnSetThreadSession(session.get());
@@ -47,12 +47,24 @@ void ClearSession() noexcept {
     }
 }
 
-TCvSessionThread::TCvSessionThread() : FSession(threadSession) {
-    const TCvHTTPServerRequest* request = HTTPRequest();
-    if (!FSession || !request)
-        return;
-    FSession->SetValue("HTTP_REQUEST.Address.RemoteAddress", request->RemoteIp);
-    FSession->SetValue("HTTP_REQUEST.FullURL", request->UrlData.URL);
+TCvSessionThread::TCvSessionThread(TWork work) : FSession(threadSession), FWork(std::move(work)) {
+    CvAssert(static_cast<bool>(FWork), "A session thread needs work to do!");
+    if (const TCvHTTPServerRequest* request = HTTPRequest(); FSession && request) {
+        FSession->SetValue("HTTP_REQUEST.Address.RemoteAddress", request->RemoteIp);
+        FSession->SetValue("HTTP_REQUEST.FullURL", request->UrlData.URL);
+    }
+    // Nothing derives from this class, so it is complete here.
+    Start();
+}
+
+TCvSessionThread::~TCvSessionThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TCvSessionThread::Execute() {
+    SetSession(FSession);
+    FWork(*this);
 }
 
 }  // namespace corvane

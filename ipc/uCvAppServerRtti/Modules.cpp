@@ -22,18 +22,6 @@ std::string Documentation(const TRttiObject& documented, std::string_view key) {
     return GetDocumentation(documented, key, "\r\n");
 }
 
-Variant DefaultValue(const TCvTypeInfo& type, std::string_view text) {
-    if (text.empty())
-        return Variant::Null();
-    switch (type.GetMainTypeKind()) {
-        case mtkFloat: return CvXMLToDouble(ReplaceAll(text, "\"", ""));
-        case mtkBoolean: return CvXMLToBool(ReplaceAll(text, "\"", ""));
-        case mtkString: return Unquoted(text);
-        case mtkVariant: return "";
-        default: return IsDigit(text.front()) ? Variant(TryStrToInt<std::int64_t>(text).value_or(0)) : Variant(text);
-    }
-}
-
 /// The type that a variant is written as, so that it reads back as it was.
 const TCvTypeInfo& StoredTypeOf(const Variant& value) {
     switch (value.VarType()) {
@@ -63,6 +51,10 @@ void DescribeMethod(const TCvASRMethod& entry, std::string_view moduleName, cons
         parameters.AddParameter(moduleName, types, method, parameter);
 
     for (const auto& attribute : method.GetAttributes()) {
+        // A reader finds the class that an attribute names among the types.
+        if (const auto* header = dynamic_cast<const CvInvokableMethodHeader*>(attribute.get());
+            header && header->GetHeaderClass())
+            types.GetTypeInfo(moduleName, *header->GetHeaderClass());
         const auto* documentation = dynamic_cast<const CvDocumentation*>(attribute.get());
         if (documentation && StartsText(documentation->GetDocumentationType(), "exception:"))
             entry.GetExceptions().Add(Cut(documentation->GetDocumentationType(), ":").After,
@@ -156,7 +148,7 @@ TCvASRParameter TCvASRParameters::AddParameter(std::string_view moduleName, cons
     const TArgumentDocumentation documentation = all.empty() ? TArgumentDocumentation() : all.front();
     TCvASRParameter entry = Add(parameter.GetName());
     entry.SetDescription(documentation.Text);
-    entry.SetDefaultValue(DefaultValue(parameter.GetParamType(), documentation.Default));
+    entry.SetDefaultValue(GetDocumentedDefault(documented, parameter));
     entry.SetSignature(parameter.ToString());
     entry.SetType(types.GetTypeInfo(moduleName, parameter.GetParamType()));
     entry.SetFlags(parameter.GetFlags());

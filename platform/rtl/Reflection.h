@@ -25,6 +25,8 @@
 
 namespace corvane {
 
+class TStream;
+
 /// Names a reference parameter that the caller does not send.
 struct Out {
     explicit constexpr Out(std::string_view name) : Name(name) {}
@@ -61,6 +63,31 @@ constexpr TParameterFacts ParameterOf(const Name& name) {
     } else {
         return {name, SourceOf<T>(), {}};
     }
+}
+
+// A remote call makes each argument, and sends the result. These checks name the method and the type in the compiler's
+// note "In instantiation of ... [with Method = ...; Parameter = ...]", and the line that publishes it.
+
+template <class Method, class Parameter>
+constexpr bool CheckRemoteParameter() {
+    using T = TPlain<Parameter>;
+    static_assert(!cIsStdArray<T>,
+                  "A remote client cannot call a method that takes a std::array (see Parameter): take a std::vector.");
+    static_assert(
+        !Interface<T>,
+        "A remote client cannot call a method that takes an interface (see Parameter): no protocol makes one.");
+    static_assert(!Object<T> || (std::is_default_constructible_v<T> && !std::derived_from<T, TComponent>) ||
+                      std::same_as<T, TStream>,
+                  "A remote client cannot call a method that takes a component, or an object without a default "
+                  "constructor (see Parameter): no protocol makes one.");
+    return true;
+}
+
+template <class Method, class Result>
+constexpr bool CheckRemoteResult() {
+    static_assert(!cIsStdArray<TPlain<Result>>,
+                  "A remote client cannot call a method that returns a std::array (see Result): return a std::vector.");
+    return true;
 }
 
 template <std::derived_from<TCustomAttribute> Attribute>
@@ -149,6 +176,8 @@ public:
     ///
     /// An object that it returns in a smart pointer is freed after the reply; one returned by plain pointer or
     /// reference stays its owner's. An object that it receives lives for the call, unless taken by std::shared_ptr.
+    /// What no protocol can carry does not compile: a std::array parameter or result, an interface parameter, and an
+    /// object parameter of a class without a default constructor.
     template <class Method, class... Names>
     TCvMemberBuilder Published(std::string_view name, Method method, const Names&... parameterNames) {
         return AddMethod(name, mvPublished, method, typename detail::TSignature<Method>::Parameters(),
@@ -237,6 +266,8 @@ private:
         static_assert(detail::Object<T>, "Only a class that derives from TObject has methods.");
         static_assert(sizeof...(Names) == sizeof...(Args), "Give exactly one name for each parameter of the method.");
         using Result = typename detail::TSignature<Method>::Result;
+        static_assert((detail::CheckRemoteParameter<Method, Args>() && ...) &&
+                      detail::CheckRemoteResult<Method, Result>());
         TTypeSource returnType = nullptr;
         if constexpr (!std::is_void_v<Result>)
             returnType = detail::SourceOf<Result>();

@@ -32,8 +32,11 @@ result = calc.DivMod(17, 5)
 assert (result.DivModResult, result.remainder) == (3, 2), result
 assert failure(calc.Divide, 1, 0) == "Division by zero!"
 
-session = connect("SessionManager").service.Authenticate(user, password)
+sessions = connect("SessionManager").service
+session = sessions.Authenticate(user, password)
 header = {"TCvAppServerSessionHeader": {"SessionId": session, "UserName": user}}
+# zeep sends a header only where the WSDL declares it, so it must for the methods that read the session.
+assert sessions.GetCurrentSession(_soapheaders=header).UserName == user
 orders = connect("Orders").service
 failure(orders.CreateOrder, "Ada", 12.5)
 order = orders.CreateOrder("Ada", 12.5, _soapheaders=header)
@@ -41,6 +44,12 @@ assert (order.Id, order.Customer, order.Total, order.Status) == (1, "Ada", 12.5,
 orders.UpdateOrder(order.Id, "Shipped", _soapheaders=header)
 assert orders.GetOrder(order.Id).Status == "Shipped"
 assert failure(orders.GetOrder, 2) == "There is no order 2!"
+
+sessions.CloseSession(_soapheaders=header)
+assert failure(sessions.GetCurrentSession, _soapheaders=header) == "There is no active session!"
+other = sessions.Authenticate(user, password)
+sessions.Logoff(_soapheaders={"TCvAppServerSessionHeader": {"SessionId": other, "UserName": user}})
+assert not sessions.SessionExists(user, other, False)
 
 # The built-in module's WSDL holds all modules.
 assert connect("AppServer").bind("Calc", "CalcSoap").Add(1, 2) == 3

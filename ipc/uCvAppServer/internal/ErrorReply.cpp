@@ -1,8 +1,6 @@
 // Exceptions as replies, in the format that the client expects.
 
-#include <algorithm>
-
-#include "ipc/uCvAppServer/internal/Dispatcher.h"
+#include "ipc/uCvAppServer/internal/ErrorReply.h"
 #include "ipc/uCvAppServer/internal/MaskedRequest.h"
 #include "platform/common/Codings.h"
 #include "platform/common/Logging.h"
@@ -50,62 +48,55 @@ std::string HTMLError(std::string_view className, std::string_view message) {
                        HTMLEncode(message));
 }
 
-}  // namespace
-
-bool IsCallbackName(std::string_view name) {
-    const auto isIdentifier = [](std::string_view word) {
-        return !word.empty() && !IsDigit(word.front()) &&
-               std::ranges::all_of(word, [](char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$'; });
-    };
-    return !name.empty() && std::ranges::all_of(CvTokenize(name, '.'), isIdentifier);
-}
-
-void TDispatcher::AnswerError(const std::exception& error) {
-    const auto* httpError = dynamic_cast<const ECvHTTPException*>(&error);
-    LogError(error, httpError != nullptr);
-    const std::string description =
-        httpError ? httpError->GetMessage() : Concat("Internal Server Error (", ClassNameOf(error), ")");
-    FResponse.StatusCode = httpError ? httpError->GetHTTPStatus().StatusCode : 500;
-    FResponse.StatusDescription = HTTPEncode(std::string_view(description).substr(0, cMaxDescriptionLength));
-    SetText(ErrorBody(error));
-    if (FServer.OnException)
-        FServer.OnException(error, FResponse);
-}
-
-void TDispatcher::LogError(const std::exception& error, bool isHTTPError) const {
-    TCvLogger& logger = *FServer.FLogger;
+void LogError(const TEndpointCall& call, const std::exception& error, bool isHTTPError) {
+    TCvLogger& logger = call.Server.GetLogger();
     if (!logger.IsEnabled(isHTTPError ? llWarning : llError))
         return;
-    const TMaskedRequest masked(FRequest, FServer.GetServiceRootPath());
+    const TMaskedRequest masked(call.Request, call.Server.GetServiceRootPath());
     if (isHTTPError)
         logger.Log(llWarning, masked.Secrets.Hide(error.what()));
     else
         masked.LogException(logger, error);
 }
 
-std::string TDispatcher::ErrorBody(const std::exception& error) const {
-    const std::string& type = FResponse.ContentType;
+std::string ErrorCallback(const TEndpointCall& call) {
+    if (std::string error = call.QueryParams.ValueOfField("error"); IsCallbackName(error))
+        return error;
+    const std::string success = call.QueryParams.ValueOfField("success");
+    return IsCallbackName(success) ? success + "Error" : "onError";
+}
+
+std::string ErrorBody(const TEndpointCall& call, const std::exception& error) {
+    const std::string& type = call.Response.ContentType;
     const std::string className = ClassNameOf(error);
-    const std::string code = ErrorCodeOf(error, FResponse.StatusCode);
+    const std::string code = ErrorCodeOf(error, call.Response.StatusCode);
     const std::string_view message = error.what();
     if (type.starts_with("application/json"))
         return JSONError(className, code, message);
-    if (CvSameText(FRoute.Protocol, "soap"))
-        return SOAPError(className, FRoute.Tail, message);
+    if (CvSameText(call.Route.Protocol, "soap"))
+        return SOAPError(className, call.Route.Tail, message);
     if (ContainsText(type, "xml"))
         return XMLError(className, code, message);
     if (type.starts_with("text/html"))
         return HTMLError(className, message);
     if (type.starts_with(cJSONPContentType))
-        return Concat(ErrorCallback(), "(", JSONError(className, code, message), ")");
+        return Concat(ErrorCallback(call), "(", JSONError(className, code, message), ")");
     return std::string(message);
 }
 
-std::string TDispatcher::ErrorCallback() const {
-    if (std::string error = FQueryParams.ValueOfField("error"); IsCallbackName(error))
-        return error;
-    const std::string success = FQueryParams.ValueOfField("success");
-    return IsCallbackName(success) ? success + "Error" : "onError";
+}  // namespace
+
+void AnswerError(const TEndpointCall& call, const std::exception& error) {
+    const auto* httpError = dynamic_cast<const ECvHTTPException*>(&error);
+    LogError(call, error, httpError != nullptr);
+    const std::string description =
+        httpError ? httpError->GetMessage() : Concat("Internal Server Error (", ClassNameOf(error), ")");
+    TCvHTTPServerResponse& response = call.Response;
+    response.StatusCode = httpError ? httpError->GetHTTPStatus().StatusCode : 500;
+    response.StatusDescription = HTTPEncode(std::string_view(description).substr(0, cMaxDescriptionLength));
+    call.SetText(ErrorBody(call, error));
+    if (call.Server.OnException)
+        call.Server.OnException(error, response);
 }
 
 }  // namespace corvane

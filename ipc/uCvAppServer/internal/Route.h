@@ -26,6 +26,9 @@ struct TRoute {
     }
 
     constexpr bool IsFile() const { return Protocol.starts_with('h'); }
+    /// The module that a SOAP path names, without the document's extension: "Orders" of "soap/Orders.asmx",
+    /// "soap/Orders.xsd" and "soap/Orders/x".
+    constexpr std::string_view ServiceModule() const { return Cut(Tail, Contains(Tail, ".") ? "." : "/").Before; }
 
     bool InRoot;
     /// "json"; empty when no slash follows the first segment.

@@ -2,7 +2,7 @@
 
 #include "ipc/uCvAppServer/Registry.h"
 #include "ipc/uCvAppServer/Session.h"
-#include "ipc/uCvAppServer/internal/Dispatcher.h"
+#include "ipc/uCvAppServer/internal/Endpoint.h"
 #include "ipc/uCvAppServer/internal/Secrets.h"
 #include "ipc/uCvWSDLGenerator.h"
 #include "platform/common/Logging.h"
@@ -78,55 +78,63 @@ void DescribeAllModules(TCvDOMDocument& document, const TCvAppServer& server, st
     }
 }
 
-}  // namespace
-
-void TDispatcher::HTTPServerSOAPResponse() {
-    const std::string_view moduleName = Cut(FRoute.Tail, Contains(FRoute.Tail, ".") ? "." : "/").Before;
-    FResponse.ContentType = cXMLContentType;
-    if (StartsText(FRequest.UrlData.QueryString, "WSDL"))
-        AnswerWSDL(moduleName);
-    else if (EndsText(FRequest.UrlData.Document, ".xsd"))
-        SetText(GetStringResource(RequireModule(moduleName)->ModuleHandle, Concat(moduleName, "WSDL"), CP_UTF8));
-    else
-        CallSOAPMethod(moduleName);
-}
-
-void TDispatcher::AnswerWSDL(std::string_view moduleName) {
-    const auto answerNotFound = [this](std::string description) {
-        FResponse.StatusCode = 404;
-        FResponse.StatusDescription = std::move(description);
-        SetText({});
+void AnswerWSDL(const TEndpointCall& call) {
+    const auto answerNotFound = [&call](std::string description) {
+        call.Response.StatusCode = 404;
+        call.Response.StatusDescription = std::move(description);
+        call.SetText({});
     };
-    const TCvURLData& url = FRequest.UrlData;
+    const TCvURLData& url = call.Request.UrlData;
     if (!CvSameText(url.QueryString, "WSDL"))
         return answerNotFound(Concat("The requested file \"", url.QueryString, "\" does not exist!"));
-    FServer.DoCheckPermission(reqWSDL, Session() ? permOK : permUnauthorized, FRequest, &FResponse);
+    TCvAppServer& server = call.Server;
+    server.DoCheckPermission(reqWSDL, Session() ? permOK : permUnauthorized, call.Request, &call.Response);
+    const std::string_view moduleName = call.Route.ServiceModule();
     const TCvModuleLease<> module = RegisteredModules().LeaseModule(moduleName);
     if (!module) {
-        FServer.FLogger->Error("Module \"{}\" not found!", HideSessionIds(moduleName));
-        return answerNotFound(MissingModuleText(moduleName));
+        server.GetLogger().Error("Module \"{}\" not found!", HideSessionIds(moduleName));
+        return answerNotFound(call.MissingModuleText(moduleName));
     }
 
     TCvDOMDocument document;
-    BeginDefinitions(document, FServer.GetTargetNameSpace());
-    if (module.get() == &FServer.FAppServerModule)
-        DescribeAllModules(document, FServer, url.Origin);
+    BeginDefinitions(document, server.GetTargetNameSpace());
+    if (module.get() == &server.GetAppServerModule())
+        DescribeAllModules(document, server, url.Origin);
     else
-        GenerateWSDL(document, module->GetInstance()->ClassInfo(), module->GetModuleName(),
-                     FServer.GetTargetNameSpace(), Cut(url.URL, "?").Before);
-    SetText(document.GetXML());
+        GenerateWSDL(document, module->GetInstance()->ClassInfo(), module->GetModuleName(), server.GetTargetNameSpace(),
+                     Cut(url.URL, "?").Before);
+    call.SetText(document.GetXML());
 }
 
-void TDispatcher::CallSOAPMethod(std::string_view moduleName) {
-    TCvModuleLease<> module = RequireModule(moduleName);
-    if (FRequest.HttpVerb != HttpVerbPOST)
+/// Returns the envelope with the response element.
+std::string ExecuteSOAPMethod(const TEndpointCall& call, TCvAppServerCustomModule& module,
+                              std::string_view methodName) {
+    const std::string responseName = Concat(module.GetModuleName(), "_", methodName, "Response");
+    CvCheckXMLName(responseName);
+    const TCvXMLAttribute declaration{"xmlns", call.Server.GetTargetNameSpace()};
+    std::string reply;
+    reply.reserve(512);
+    reply += EnvelopeStart();
+    TCvXMLWriter response(reply);
+    response.StartElement(responseName, std::span(&declaration, 1));
+    const auto body = call.Request.GetBody();
+    const TCvStringStream noBody;
+    module.ExecuteSOAPMethod(call.Server, call.Request, methodName, body ? body->AsStream() : noBody, response);
+    response.EndElement(responseName);
+    return reply.append(cEnvelopeEnd);
+}
+
+void CallSOAPMethod(const TEndpointCall& call) {
+    TCvModuleLease<> module = call.RequireModule(call.Route.ServiceModule());
+    const TCvHTTPServerRequest& request = call.Request;
+    if (request.HttpVerb != HttpVerbPOST)
         throw ECvHTTPException("SOAP Calls must be executed via a HTTP POST command!!", 405);
-    const std::string_view contentType = FRequest.GetKnownHeaderValue(HttpHeaderContentType);
+    const std::string_view contentType = request.GetKnownHeaderValue(HttpHeaderContentType);
     if (!ContainsText(contentType, cXMLContentType) && !ContainsText(contentType, "soap+xml"))
         throw ECvHTTPException(R"(The contenttype of a SOAP call must either be "text/xml" or contain "soap+xml"!)",
                                400);
 
-    const TCut action = Cut(ActionOf(FRequest), "/");
+    const TCut action = Cut(ActionOf(request), "/");
     if (action.Found && !module->IsModule(action.Before))
         if (TCvModuleLease<> named = RegisteredModules().LeaseModule(action.Before))
             module = std::move(named);
@@ -135,31 +143,27 @@ void TDispatcher::CallSOAPMethod(std::string_view moduleName) {
         throw ECvHTTPException("No SOAPAction provided", 400);
 
     try {
-        SetText(ExecuteSOAPMethod(*module, methodName));
+        call.SetText(ExecuteSOAPMethod(call, *module, methodName));
     } catch (const ECvHTTPException&) {
         throw;
     } catch (const ECvHTTPConnection&) {
         throw;
     } catch (const std::exception& error) {
-        SetText(Envelope(Fault(error)));
+        call.SetText(Envelope(Fault(error)));
     }
 }
 
-/// Returns the envelope with the response element.
-std::string TDispatcher::ExecuteSOAPMethod(TCvAppServerCustomModule& module, std::string_view methodName) {
-    const std::string responseName = Concat(module.GetModuleName(), "_", methodName, "Response");
-    CvCheckXMLName(responseName);
-    const TCvXMLAttribute declaration{"xmlns", FServer.GetTargetNameSpace()};
-    std::string reply;
-    reply.reserve(512);
-    reply += EnvelopeStart();
-    TCvXMLWriter response(reply);
-    response.StartElement(responseName, std::span(&declaration, 1));
-    const auto body = FRequest.GetBody();
-    const TCvStringStream noBody;
-    module.ExecuteSOAPMethod(FServer, FRequest, methodName, body ? body->AsStream() : noBody, response);
-    response.EndElement(responseName);
-    return reply.append(cEnvelopeEnd);
+}  // namespace
+
+void RespondSOAP(const TEndpointCall& call) {
+    call.Response.ContentType = cXMLContentType;
+    if (StartsText(call.Request.UrlData.QueryString, "WSDL"))
+        AnswerWSDL(call);
+    else if (EndsText(call.Request.UrlData.Document, ".xsd"))
+        call.SetText(GetStringResource(call.RequireModule(call.Route.ServiceModule())->ModuleHandle,
+                                       Concat(call.Route.ServiceModule(), "WSDL"), CP_UTF8));
+    else
+        CallSOAPMethod(call);
 }
 
 }  // namespace corvane

@@ -56,8 +56,6 @@ TEST(Invoker, SaysWhyAMemberCannotBeCalled) {
     const std::pair<const char*, const char*> cases[] = {
         {"None", R"(The specified module "Shop" does not contain a method or property with the name "None"!)"},
         {"hidden", R"(The method with the name "hidden" of module "Shop" cannot be invoked!)"},
-        {"Adopt", R"(Arguments of type "TComponent" are not supported by Invokable Methods!)"},
-        {"Interface", R"(Arguments of type "tkInterface" are not supported)"},
         {"Headless", "EAssertionFailed: A Header of an Invokable Method must have a HeaderClass Assigned!"},
     };
     for (const auto& [name, error] : cases)

@@ -82,7 +82,6 @@ void TShop::Describe(TCvTypeBuilder<TShop, TDataModule>& type) {
     type.Published("Date", &TShop::Echo<TDateTime>, "value");
     type.Published("Maybe", &TShop::Echo<std::optional<int>>, "value");
     type.Published("Bytes", &TShop::Echo<std::shared_ptr<TStream>>, "value");
-    type.Published("Interface", &TShop::Echo<std::shared_ptr<IInterface>>, "value");
     type.Published("Twice", &TShop::Twice, "text");
     type.Published("Inspect", &TShop::Inspect, "item");
     type.Published("Kind", &TShop::Kind, "value");
@@ -97,7 +96,6 @@ void TShop::Describe(TCvTypeBuilder<TShop, TDataModule>& type) {
     type.Published("Export", &TShop::Export, "type", Out("mimeType"));
     type.Published("Opaque", &TShop::Opaque);
     type.Published("Adapted", &TShop::Adapted);
-    type.Published("Adopt", &TShop::Adopt, "component");
 
     type.Published("Tenanted", &TShop::Nothing).With(CvInvokableMethodHeader(TypeOf<TTenantHeader>(), shdIn));
     type.Published("Headless", &TShop::Nothing).With(CvInvokableMethodHeader(shdIn));

@@ -67,7 +67,6 @@ public:
     std::shared_ptr<TItem> Export(std::string type, std::string& mimeType);
     std::shared_ptr<IInterface> Opaque() { return std::make_shared<IInterface>(); }
     std::shared_ptr<ICvObject> Adapted() { return std::make_shared<TCvObjectAdapter<TItem>>(TItem()); }
-    void Adopt(TComponent*) {}
     int GetLevel() { return Level; }
     void SetLevel(int level) { Level = level; }
 

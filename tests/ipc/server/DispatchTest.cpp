@@ -1,3 +1,4 @@
+#include "ipc/uCvAppServer/internal/Route.h"
 #include "platform/common/Crypto.h"
 #include "platform/rtl/Text.h"
 #include "platform/xml/DOM.h"
@@ -25,6 +26,28 @@ TEST(QueryParams, TypesEachValue) {
     EXPECT_EQ(ErrorOf([&] { params.ValueOfField("z", true); }),
               "ECvHTTPException: There is no value for the parameter with the name z!");
     EXPECT_EQ(ErrorOf([] { TCvAppServerQueryParams("a=1&=5"); }), "Exception: Invalid QueryString (missing keyname)!");
+}
+
+TEST(Route, SplitsThePathOnceForEveryEndpoint) {
+    struct TCase {
+        std::string_view Path, Protocol, Module, Method, Arguments, ServiceModule;
+    };
+    const TCase cases[] = {
+        {"/app/json/Orders/Get/17/x", "json", "Orders", "Get", "17/x", "Orders"},
+        {"/app/json/GetVersion", "json", "", "GetVersion", "", "GetVersion"},
+        {"/app/soap/Orders.asmx", "soap", "", "Orders.asmx", "", "Orders"},
+        {"/app/soap/Orders.xsd", "soap", "", "Orders.xsd", "", "Orders"},
+        {"/app/soap/Orders/Cancel", "soap", "Orders", "Cancel", "", "Orders"},
+        {"/app/soap/Orders.v2/x", "soap", "Orders.v2", "x", "", "Orders"},
+    };
+    for (const TCase& expected : cases) {
+        const TRoute route(expected.Path, "/app/");
+        EXPECT_EQ(route.Protocol, expected.Protocol) << expected.Path;
+        EXPECT_EQ(route.Module, expected.Module) << expected.Path;
+        EXPECT_EQ(route.Method, expected.Method) << expected.Path;
+        EXPECT_EQ(route.Arguments, expected.Arguments) << expected.Path;
+        EXPECT_EQ(route.ServiceModule(), expected.ServiceModule) << expected.Path;
+    }
 }
 
 TEST_F(AppServer, RoutesByTheFirstSegment) {

@@ -147,25 +147,41 @@ TEST_F(AppServer, HandsOutTheApplicationsSessionsAndCarriesThemToThreads) {
         using TCvAppServerSession::TCvAppServerSession;
         std::string GetDomainName() const override { return "own"; }
     };
-    struct TWorker : TCvSessionThread {
-        void Execute() override {
-            TCvSessionThread::Execute();
-            Domain = Session()->GetDomainName();
-        }
-        std::string Domain;
-    };
     Sessions->OnCreateSession = [](auto& manager, std::string_view user, bool temporary) {
         return std::make_shared<TOwnSession>(manager, user, temporary);
     };
     AddOnSessionCreated([](const auto& session) {
-        TWorker worker;
-        worker.Start();
+        std::string domain;
+        TCvSessionThread worker([&](TCvSessionThread&) { domain = Session()->GetDomainName(); });
         worker.WaitFor();
-        session->SetValue("seen", worker.Domain);
+        session->SetValue("seen", domain);
     });
     const auto session = Sessions->FindSessionById(LogOn());
     EXPECT_EQ(session->GetValue("seen").AsString(), "own");
     EXPECT_EQ(session->GetValue("HTTP_REQUEST.Address.RemoteAddress").AsString(), "127.0.0.1");
+}
+
+TEST(SessionThread, RunsByItselfUntilItsDestructorAsksItToEnd) {
+    TEvent running;
+    std::atomic<bool> hadSession = true;
+    std::atomic<bool> asked = false;
+    {
+        TCvSessionThread thread([&](TCvSessionThread& self) {
+            hadSession = Session() != nullptr;
+            running.SetEvent();
+            while (!self.GetTerminated())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            asked = true;
+        });
+        ASSERT_EQ(running.WaitFor(10'000), wrSignaled);
+        EXPECT_EQ(thread.GetSession(), nullptr);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(hadSession);
+
+    TCvSessionThread failing([](TCvSessionThread&) { throw Exception("lost"); });
+    failing.WaitFor();
+    EXPECT_TRUE(failing.GetFatalException());
 }
 
 TEST_F(AppServer, ExpiresOnlyASessionWhoseTimeHasRunOut) {
