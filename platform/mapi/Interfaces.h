@@ -2,6 +2,7 @@
 
 // What a session hands out: stores, folders, messages, their tables and their properties. Indexes count from 0.
 
+#include "platform/com/Stream.h"
 #include "platform/mapi/Properties.h"
 
 namespace corvane {
@@ -94,10 +95,22 @@ struct ICvMAPIProp : virtual ICvMAPIWrapper {
     virtual HRESULT GetPropValues(ICvMAPIPropList* list) = 0;
     /// Shows the properties in a modal form.
     virtual HRESULT ShowProperties() = 0;
+    /// A text (in UTF-8) or binary value as a stream of its bytes, from the start. MAPI_E_NOT_FOUND when the object has
+    /// no such value.
+    virtual HRESULT OpenProperty(std::uint32_t tag, TComPtr<IStream>& stream) = 0;
+    /// Changes a value, or adds it. The store keeps it from `SaveChanges` on; MAPI_E_NO_ACCESS for an object that was
+    /// opened to read.
+    virtual HRESULT SetPropValue(const TCvMAPIPropDef& definition, const OleVariant& value) = 0;
+    virtual HRESULT SaveChanges() = 0;
 };
 
 struct ICvMAPIMessage : virtual ICvMAPIProp {
     static constexpr TGUID IID = StringToGUID("{573590A9-8B2F-46A0-BEB9-6C9C90B20B86}");
+
+    /// One row for each attachment, with its number, name, content type and size.
+    virtual HRESULT GetAttachmentTable(TComPtr<ICvMAPITable>& table) = 0;
+    /// The attachment of that number, whose PR_ATTACH_DATA_BIN opens as a stream.
+    virtual HRESULT OpenAttach(int number, TComPtr<ICvMAPIProp>& attachment) = 0;
 };
 
 struct ICvMAPIFolder : virtual ICvMAPIProp {
@@ -106,6 +119,9 @@ struct ICvMAPIFolder : virtual ICvMAPIProp {
     /// The messages, and the folders directly below this one.
     virtual HRESULT GetContentsTable(TComPtr<ICvMAPITable>& table) = 0;
     virtual HRESULT GetHierarchyTable(TComPtr<ICvMAPITable>& table) = 0;
+    /// A message that the folder holds once it has been saved.
+    virtual HRESULT CreateMessage(TComPtr<ICvMAPIMessage>& message) = 0;
+    virtual HRESULT DeleteMessage(const TCvMAPIEntryID& entryID) = 0;
 };
 
 struct ICvMAPIMsgStore : virtual ICvMAPIProp {

@@ -50,8 +50,7 @@ public:
     HRESULT Get_ProviderLoaded(bool& loaded) override { return SafeAssign(loaded, FProvider != nullptr); }
     HRESULT Get_Initialized(bool& initialized) override { return Get_Active(initialized); }
 
-    /// Whether an object lists all of its properties only after GetPropValues, as it does without Extended MAPI.
-    bool MustFetchValuesFirst() const;
+    bool MustFetchValuesFirst() const override;
 
     /// For cvmapi's own objects. Both raise ECvMAPIException, naming the operation, unless the session is logged on.
     IMailbox& Mailbox(std::string_view operation) const;

@@ -227,17 +227,19 @@ TEST_F(Forms, ThePropertiesFormLoadsAndShowsAllValues) {
     EXPECT_THAT(grid, Contains(MatchesRegex(R"(\$8002001F\|MaildirFlags\|Unicode\|S\|00000002\|\{[-0-9A-F]{36}\}\|)")));
 }
 
-TEST_F(Forms, ThePropertiesFormRefusesOtherColumnsAndOtherSessions) {
+TEST_F(Forms, ThePropertiesFormTakesEitherSessionAndRefusesOtherColumns) {
     struct TLoose : TCvMAPIProp {
         explicit TLoose(ICvMAPISession& session) : TCvMAPIProp(session, {}) {}
         HRESULT Get_EntryID(TCvMAPIEntryID&) override { return E_NOTIMPL; }
         TGUID GetMainIntfID() const override { return ICvMAPIProp::IID; }
         std::vector<TCvMAPIPropValue> LoadAllValues() override { return {{{0x1F, "Short"}, "text"}}; }
     };
+    const auto remote = MakeCom<TLoose>(*CoSessionCreate()), local = MakeCom<TLoose>(*MakeCom<TSession>());
     TFrmCvMAPIProperties form;
-    EXPECT_THROW(form.SetPropObj(*MakeCom<TLoose>(*CoSessionCreate())), EInvalidCast);
-    form.SetPropObj(*MakeCom<TLoose>(*MakeCom<TSession>()));
-    EXPECT_EQ(GridOf(form.GetWindow()).at(1), "$001F|Short|Unicode|text|||");
+    for (const auto& object : {remote, local}) {
+        form.SetPropObj(*object);
+        EXPECT_EQ(GridOf(form.GetWindow()).at(1), "$001F|Short|Unicode|text|||");
+    }
     std::string text;
     EXPECT_EQ(ErrorOf([&] { form.grdTableValuesGetValue(form, 6, 0, text); }), "EListError: Invalid Column Index");
 }

@@ -81,11 +81,51 @@ TEST_P(SessionRules, LogsOnAndOffWithItsEvents) {
     EXPECT_TRUE(Session.HasDefaultProfile());
     EXPECT_TRUE(Session.CompareEntryIDs(Session.GetDefaultMsgStoreID(), Session.GetDefaultMsgStoreID()));
     Session.FlushQueues({ffUpload, ffDownload});
-    EXPECT_EQ(CodeOf([&] { Session.OpenDefaultMsgStore(alReadOnly, false); }), Remote ? MAPI_E_NO_SUPPORT : S_OK);
+    EXPECT_EQ(CodeOf([&] { Session.OpenDefaultMsgStore(alReadOnly, false); }), S_OK);
     EXPECT_EQ(CodeOf([&] { CvGetOutlookApp(*Query<ICvMAPISession>(Session)); }), Remote ? MAPI_E_NO_SUPPORT : S_OK);
     EXPECT_EQ(CodeOf([&] { Session.OpenAddressBook(true); }), MAPI_E_NO_SUPPORT);
     Session.SetActive(false);
     EXPECT_THAT(log, ElementsAre("BeforeLogon off", "AfterLogon on", "BeforeLogoff on", "AfterLogoff off"));
+}
+
+TEST_P(SessionRules, OpensStoresFoldersAndMessagesWithTheirTablesAndProperties) {
+    Session.Logon();
+    EXPECT_THAT(ColumnOf(Session.GetMsgStoresTable(), 0), ElementsAre("Work"));
+    const auto store = Session.OpenMsgStore(Session.GetDefaultMsgStoreID(), alReadOnly, false, false);
+    EXPECT_EQ(OleCall(store, &ICvMAPIWrapper::Get_Session), Query<ICvMAPISession>(Session));
+    const auto root = OleCall(store, &ICvMAPIMsgStore::OpenDefaultFolder, ftIPMRoot);
+    EXPECT_THAT(ColumnOf(OleCall(root, &ICvMAPIFolder::GetHierarchyTable), 0), ElementsAre("Inbox", "Sent"));
+    EXPECT_EQ(CodeOf([&] { OleCall(store, &ICvMAPIMsgStore::OpenDefaultFolder, ftContact); }), MAPI_E_NOT_FOUND);
+
+    const auto contents =
+        OleCall(OleCall(store, &ICvMAPIMsgStore::OpenDefaultFolder, ftInbox), &ICvMAPIFolder::GetContentsTable);
+    EXPECT_THAT(ColumnOf(contents, 0), ElementsAre("First", "Second"));
+    OleCheck(contents->Rewind());
+    OleCheck(contents->Next());
+    const TCvMAPIEntryID id = OleCall(contents, &ICvMAPITable::Get_EntryID);
+    TCvMAPIObjectType type = otUnknown;
+    const auto message = Query<ICvMAPIMessage>(*Session.OpenEntry(id, type, alReadOnly, false));
+    EXPECT_EQ(type, otMessage);
+    EXPECT_TRUE(Session.CompareEntryIDs(OleCall(message, &ICvMAPIProp::Get_EntryID), id));
+    EXPECT_TRUE(Query<ICvMAPIMessage>(*Session.OpenEntry(id, ICvMAPIMessage::IID, 0, type)));
+    EXPECT_FALSE(Session.FindEntry(TBlob{"Work/./gone"}, type, alReadOnly, false));
+    EXPECT_EQ(type, otUnknown);
+
+    OleCheck(message->GetPropValues(nullptr));
+    const auto properties = OleCall(message, &ICvMAPIProp::Get_Properties);
+    std::vector<std::string> texts;
+    for (int i = 0; i < OleCall(properties, &ICvMAPIProperties::Get_Count); ++i) {
+        const auto property = OleCall(properties, &ICvMAPIProperties::Get_Item, i);
+        const TCvMAPIPropDef definition = OleCall(property, &ICvMAPIProperty::Get_PropDef);
+        texts.push_back(Concat(definition.Name, "=", OleCall(property, &ICvMAPIProperty::Get_AsString)));
+    }
+    EXPECT_THAT(texts, testing::IsSupersetOf({"PR_SUBJECT=First", "PR_DISPLAY_TO=bob@example.org", "MaildirFlags=S"}));
+
+    TCvMAPIMemoryStream copy;
+    std::uint64_t read = 0, written = 0;
+    OleCheck(OleCall(message, &ICvMAPIProp::OpenProperty, PR_SUBJECT.Tag)->CopyTo(copy, 100, read, written));
+    EXPECT_EQ(copy.Bytes(), "First");
+    EXPECT_EQ(written, 5U);
 }
 
 TEST_P(SessionRules, AFailedLogonSaysWhy) {
@@ -127,6 +167,11 @@ TEST_P(SessionRules, RefusesAClientThatItCannotUse) {
     EXPECT_EQ(ErrorOf([&] { Session.Logon(); }), "Exception: No MAPI info found for exchangemapi!");
     EXPECT_THAT(ErrorOf([&] { Session.SetMAPIClient("Pigeon"); }),
                 HasSubstr("TProbe.SetMAPIClient failed. \"Pigeon\" is not installed on this system!"));
+    EXPECT_EQ(Session.GetMAPIClient(), "");
+
+    Session.SetMAPIClient("Maildir");
+    Query<ICvMAPISession>(Session);
+    EXPECT_THAT(ErrorOf([&] { Session.SetMAPIClient("Pigeon"); }), HasSubstr("is not installed"));
     EXPECT_EQ(Session.GetMAPIClient(), "");
 
     Session.SetMAPIClient("");

@@ -46,6 +46,17 @@ public:
                                 FOwner.Mailbox("GetHierarchyTable").Subfolders(FID));
         });
     }
+
+    HRESULT CreateMessage(TComPtr<ICvMAPIMessage>&) override { return NoSupport("CreateMessage"); }
+    HRESULT DeleteMessage(const TCvMAPIEntryID&) override { return NoSupport("DeleteMessage"); }
+};
+
+class TMailMessage final : public TEntry<ICvMAPIMessage> {
+public:
+    using TEntry::TEntry;
+
+    HRESULT GetAttachmentTable(TComPtr<ICvMAPITable>&) override { return NoSupport("GetAttachmentTable"); }
+    HRESULT OpenAttach(int, TComPtr<ICvMAPIProp>&) override { return NoSupport("OpenAttach"); }
 };
 
 class TMsgStore final : public TEntry<ICvMAPIMsgStore> {
@@ -68,7 +79,7 @@ TComPtr<ICvMAPIProp> WrapEntry(TSession& session, TMailEntry entry) {
     switch (entry.Type) {
         case otMsgStore: return MakeCom<TMsgStore>(session, std::move(entry));
         case otFolder: return MakeCom<TFolder>(session, std::move(entry));
-        default: return MakeCom<TEntry<ICvMAPIMessage>>(session, std::move(entry));
+        default: return MakeCom<TMailMessage>(session, std::move(entry));
     }
 }
 
