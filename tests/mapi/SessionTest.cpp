@@ -128,6 +128,27 @@ TEST_P(SessionRules, OpensStoresFoldersAndMessagesWithTheirTablesAndProperties) 
     EXPECT_EQ(written, 5U);
 }
 
+TEST_P(SessionRules, ReadsABodyAndAnAttachmentThroughStreams) {
+    Mail.Maildir.Write("cur/4.d:2,S", cRichMessage);
+    Session.Logon();
+    TCvMAPIObjectType type = otUnknown;
+    const auto message = Query<ICvMAPIMessage>(*Session.OpenEntry(TBlob{"Work/./4.d"}, type, alReadOnly, false));
+    EXPECT_EQ(ReadAll(*OleCall(message, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), "Grüße");
+
+    const auto attachments = OleCall(message, &ICvMAPIMessage::GetAttachmentTable);
+    EXPECT_THAT(ColumnOf(attachments, 1), ElementsAre("report.pdf"));
+    const auto data =
+        OleCall(OleCall(message, &ICvMAPIMessage::OpenAttach, 0), &ICvMAPIProp::OpenProperty, PR_ATTACH_DATA_BIN.Tag);
+    const std::string path = Mail.Maildir.Path("report.pdf");
+    {
+        TCvMAPIFileStream file(path, fmCreate);
+        std::uint64_t read = 0, written = 0;
+        OleCheck(data->CopyTo(file, 1 << 20, read, written));
+        EXPECT_EQ(written, 9U);
+    }
+    EXPECT_EQ(ReadFile(path), "%PDF-1.4\n");
+}
+
 TEST_P(SessionRules, AFailedLogonSaysWhy) {
     Session.OnBeforeLogon = [](TObject&) { throw std::runtime_error("Not now"); };
     EXPECT_EQ(ErrorOf([&] { Session.Logon(); }), "EOleException: Not now");

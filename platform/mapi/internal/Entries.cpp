@@ -2,6 +2,7 @@
 
 #include "platform/mapi/Wrapper.h"
 #include "platform/mapi/internal/Table.h"
+#include "platform/rtl/Text.h"
 
 namespace corvane {
 namespace {
@@ -51,12 +52,60 @@ public:
     HRESULT DeleteMessage(const TCvMAPIEntryID&) override { return NoSupport("DeleteMessage"); }
 };
 
+constexpr std::int32_t cAttachObject = 7;
+
+std::vector<TCvMAPIPropValue> AttachmentValues(int number, const TMailAttachment& attachment) {
+    return {{PR_ATTACH_NUM, number},
+            {PR_ATTACH_LONG_FILENAME, attachment.FileName},
+            {PR_ATTACH_MIME_TAG, attachment.ContentType},
+            {PR_ATTACH_SIZE, attachment.Data.size()}};
+}
+
+/// One attachment, as it was when it was opened.
+class TAttachment final : public TCvMAPIProp {
+public:
+    TAttachment(TSession& session, std::vector<TCvMAPIPropValue> values)
+        : TCvMAPIProp(session, values), FValues(std::move(values)) {}
+
+    HRESULT Get_EntryID(TCvMAPIEntryID&) override { return NoSupport("The entry id of an attachment"); }
+
+protected:
+    TGUID GetMainIntfID() const override { return ICvMAPIProp::IID; }
+    std::vector<TCvMAPIPropValue> LoadAllValues() override { return FValues; }
+
+private:
+    std::vector<TCvMAPIPropValue> FValues;
+};
+
 class TMailMessage final : public TEntry<ICvMAPIMessage> {
 public:
     using TEntry::TEntry;
 
-    HRESULT GetAttachmentTable(TComPtr<ICvMAPITable>&) override { return NoSupport("GetAttachmentTable"); }
-    HRESULT OpenAttach(int, TComPtr<ICvMAPIProp>&) override { return NoSupport("OpenAttach"); }
+    HRESULT GetAttachmentTable(TComPtr<ICvMAPITable>& table) override {
+        return MAPICall([&] {
+            std::vector<TMailEntry> rows;
+            int number = 0;
+            for (const TMailAttachment& attachment : FOwner.Mailbox("GetAttachmentTable").Content(FID).Attachments)
+                rows.push_back(
+                    {otUnknown, Concat(FID, "#", std::to_string(number)), AttachmentValues(number++, attachment)});
+            table = CreateTable({PR_ATTACH_NUM, PR_ATTACH_LONG_FILENAME, PR_ATTACH_MIME_TAG, PR_ATTACH_SIZE},
+                                std::move(rows));
+        });
+    }
+
+    HRESULT OpenAttach(int number, TComPtr<ICvMAPIProp>& attachment) override {
+        return MAPICall([&] {
+            TMessageContent content = FOwner.Mailbox("OpenAttach").Content(FID);
+            if (number < 0 || std::cmp_greater_equal(number, content.Attachments.size()))
+                throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message has no attachment %s!",
+                                            {std::to_string(number)});
+            TMailAttachment& found = content.Attachments[static_cast<size_t>(number)];
+            std::vector<TCvMAPIPropValue> values = AttachmentValues(number, found);
+            values.insert(values.end(),
+                          {{PR_OBJECT_TYPE, cAttachObject}, {PR_ATTACH_DATA_BIN, TBlob{std::move(found.Data)}}});
+            attachment = MakeCom<TAttachment>(FOwner, std::move(values));
+        });
+    }
 };
 
 class TMsgStore final : public TEntry<ICvMAPIMsgStore> {

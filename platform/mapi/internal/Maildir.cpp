@@ -24,6 +24,7 @@ constexpr TCvMAPIPropDef cMaildirPath{0x8001001F, "MaildirPath", 1, cMaildirProp
 constexpr TCvMAPIPropDef cMaildirFlags{0x8002001F, "MaildirFlags", 2, cMaildirPropSet};
 
 constexpr size_t cMaxHeaderSize = 256 * 1024;
+constexpr std::int64_t cMaxMessageSize = 64 * 1024 * 1024;
 
 /// Folders go by the name of their directory. The one above all others has none.
 constexpr char cRootFolder[] = "";
@@ -72,6 +73,26 @@ std::string NamesOf(const std::vector<TMailAddress>& addresses) {
     return Join(names, "; ");
 }
 
+TMessageContent ReadContent(const std::string& path) {
+    std::string message;
+    try {
+        TFileStream file(path, fmOpenRead);
+        if (file.GetSize() > cMaxMessageSize)
+            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" is larger than 64 MB!", {path});
+        message = ReadFile(path);
+    } catch (const EOSError& error) {
+        if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
+            throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+        throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
+    }
+    try {
+        return ReadMessageContent(message);
+    } catch (const ECvMAPIException& error) {
+        throw CreateCvMAPIException(error.ErrorCode, "The message \"%s\" cannot be read.\n%s",
+                                    {ExtractFileName(path), error.GetMessage()});
+    }
+}
+
 /// Nothing when the file is not there.
 std::optional<std::vector<TCvMAPIPropValue>> ReadMessage(const std::string& path, TEntryDetail detail) {
     struct stat status {};
@@ -109,6 +130,12 @@ std::optional<std::vector<TCvMAPIPropValue>> ReadMessage(const std::string& path
                                         {cMaildirPath, path},
                                         {cMaildirFlags, FlagsOf(path)},
                                     });
+    if (detail == edAll) {
+        TMessageContent content = ReadContent(path);
+        values.insert(values.end(), {{PR_HASATTACH, !content.Attachments.empty()}, {PR_BODY, std::move(content.Text)}});
+        if (content.Html)
+            values.push_back({PR_HTML, TBlob{std::move(*content.Html)}});
+    }
     return values;
 }
 
@@ -165,6 +192,16 @@ public:
             if (auto entry = MessageEntry(folder, unique, edSummary))
                 entries.push_back(std::move(*entry));
         return entries;
+    }
+
+    TMessageContent Content(std::string_view messageID) override {
+        const size_t slash = messageID.rfind('/');
+        const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(messageID.substr(0, slash));
+        const TFiles* files = folder ? &FilesOf(*folder) : nullptr;
+        const auto found = files ? files->find(std::string(messageID.substr(slash + 1))) : TFiles::const_iterator();
+        if (!files || found == files->end())
+            throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+        return ReadContent(found->second);
     }
 
     std::vector<TMailEntry> RescanFolders() override {

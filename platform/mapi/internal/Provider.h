@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/mapi/Properties.h"
+#include "platform/mapi/internal/Mime.h"
 
 namespace corvane {
 
@@ -38,6 +39,9 @@ public:
     virtual std::optional<TMailEntry> DefaultFolder(std::string_view storeID, TCvMAPIFolderType type) = 0;
     virtual std::vector<TMailEntry> Subfolders(std::string_view folderID) = 0;
     virtual std::vector<TMailEntry> Messages(std::string_view folderID) = 0;
+    /// The bodies and attachments of a message. Raises MAPI_E_NOT_FOUND when it has gone, and MAPI_E_CORRUPT_DATA when
+    /// its MIME structure is malformed.
+    virtual TMessageContent Content(std::string_view messageID) = 0;
 
     /// Looks for folders that have come or gone, and returns all that hold messages.
     virtual std::vector<TMailEntry> RescanFolders() = 0;
