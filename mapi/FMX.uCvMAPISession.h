@@ -94,6 +94,9 @@ protected:
     virtual TComPtr<ICvMAPISession> CreateIntSession(bool outOfProcess);
     /// Logs off, and lets go of the internal session even when that fails.
     void ReleaseIntSession();
+    /// Shows the profiles and asks for the password, in front of `ParentWindowHandle`. Fails where there is no display.
+    HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, bool askPassword, std::string& profile,
+                            std::string& password) override;
 
 private:
     friend TCvMAPILogonInfo;
@@ -103,8 +106,6 @@ private:
     HRESULT AfterLogon(ICvMAPISession&) override { return Fire(OnAfterLogon); }
     HRESULT BeforeLogoff(ICvMAPISession&) override { return Fire(OnBeforeLogoff); }
     HRESULT AfterLogoff(ICvMAPISession&) override { return Fire(OnAfterLogoff); }
-    /// Shows a list of the profiles, in front of `ParentWindowHandle`. Fails where there is no display.
-    HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, std::string& chosen) override;
     HRESULT GetParentWindow(ICvMAPISession&, HWND& window) override;
     HRESULT GetProcessID(ICvMAPISession&, int& checkInterval, std::uint32_t& processID) override;
     HRESULT GetAppHandle(ICvMAPISession&, HWND& window) override { return SafeAssign(window, HWND::None); }

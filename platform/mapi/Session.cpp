@@ -41,6 +41,9 @@ IMailbox& TSession::Mailbox(std::string_view operation) const {
 
 TComPtr<IDispatch> TSession::SendReceiveGroup(std::string_view operation) {
     Mailbox(operation);
+    if (FNoMail)
+        throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "%s failed, because the session logged on with NoMail!",
+                                    {operation});
     if (!FSendReceive)
         FSendReceive = CreateSendReceiveGroup(FMailbox);
     return FSendReceive;
@@ -50,13 +53,27 @@ bool TSession::MustFetchValuesFirst() const {
     return !OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_UseExtendedMAPI);
 }
 
-std::string TSession::ProfileToLogOn() {
-    std::string name = OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_ProfileName);
-    if (name.empty() && !OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_ProfileRequired))
+std::pair<std::string, std::string> TSession::CredentialsToLogOn() {
+    using I = ICvMAPILogonInfo;
+    std::string name = OleCall(FLogonInfo, &I::Get_ProfileName);
+    std::string password = OleCall(FLogonInfo, &I::Get_Password);
+    if (name.empty() && !OleCall(FLogonInfo, &I::Get_ProfileRequired))
         name = Provider().DefaultProfile();
+    const bool pickProfile = OleCall(FLogonInfo, &I::Get_ShowLogonDialog);
+    const bool askPassword =
+        OleCall(FLogonInfo, &I::Get_ShowPasswordDialog) && (pickProfile || Provider().HasPassword(name));
+    if (pickProfile || askPassword) {
+        if (!FEvents.HasSinks())
+            throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "Logon failed, because there is nobody to show the dialog!");
+        const std::string profiles = pickProfile ? Join(Provider().Profiles(), "\n") : "";
+        FEvents.Notify(&ICvMAPISessionDEvents::ShowLogonDialog, *this, std::string_view(profiles), askPassword, name,
+                       password);
+        if (name.empty())
+            throw CreateCvMAPIException(MAPI_E_USER_CANCEL, "Logon failed, because it was cancelled!");
+    }
     if (name.empty())
         throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "Logon failed, because no profile is named!");
-    return name;
+    return {std::move(name), std::move(password)};
 }
 
 HRESULT TSession::Logon() {
@@ -64,9 +81,10 @@ HRESULT TSession::Logon() {
         if (FMailbox)
             return;
         FEvents.Notify(&ICvMAPISessionDEvents::BeforeLogon, *this);
-        std::string profile = ProfileToLogOn();
-        FMailbox = Provider().Logon(profile);
+        auto [profile, password] = CredentialsToLogOn();
+        FMailbox = Provider().Logon(profile, password);
         FProfileName = std::move(profile);
+        FNoMail = OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_NoMail);
         FEvents.Notify(&ICvMAPISessionDEvents::AfterLogon, *this);
     });
 }
@@ -126,8 +144,8 @@ HRESULT TSession::HasDefaultProfile(bool& hasDefault) {
 HRESULT TSession::FlushQueues(TCvMAPIFlushFlags flags) {
     return MAPICall([&] {
         IMailbox& mailbox = Mailbox("FlushQueues");
-        // Nothing ever waits to be sent.
-        if (flags.Contains(ffDownload))
+        // Nothing ever waits to be sent, and a session without mail receives none.
+        if (flags.Contains(ffDownload) && !FNoMail)
             for (const TMailEntry& folder : mailbox.RescanFolders())
                 mailbox.RescanMessages(folder.ID);
         FEvents.Notify(&ICvMAPISessionDEvents::OutlookFlushQueues, *this);

@@ -61,7 +61,8 @@ protected:
 
 private:
     IMailProvider& Provider();
-    std::string ProfileToLogOn();
+    /// The profile and the password, perhaps from the user.
+    std::pair<std::string, std::string> CredentialsToLogOn();
 
     TComPtr<ICvMAPILogonInfo> FLogonInfo;
     TComPtr<ICvMAPILogoffInfo> FLogoffInfo;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<IMailProvider> FProvider;
     std::shared_ptr<IMailbox> FMailbox;
     std::string FProfileName;
+    bool FNoMail = false;
     TComPtr<IDispatch> FSendReceive;
 };
 

@@ -174,9 +174,11 @@ struct ICvMAPISessionDEvents : virtual IDispatch {
     virtual HRESULT AfterLogon(ICvMAPISession& session) = 0;
     virtual HRESULT BeforeLogoff(ICvMAPISession& session) = 0;
     virtual HRESULT AfterLogoff(ICvMAPISession& session) = 0;
-    /// Asked at logon with `ShowLogonDialog`: the user picks one of the profiles, which are separated by line feeds.
-    /// An empty choice cancels the logon; a sink that cannot ask the user fails.
-    virtual HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, std::string& chosen) = 0;
+    /// Asked at logon with `ShowLogonDialog` or `ShowPasswordDialog`: the user picks one of the profiles, which are
+    /// separated by line feeds, unless there are none, and gives the password if asked. An empty profile cancels the
+    /// logon; a sink that cannot ask the user fails.
+    virtual HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, bool askPassword,
+                                    std::string& profile, std::string& password) = 0;
     virtual HRESULT GetParentWindow(ICvMAPISession& session, HWND& window) = 0;
     /// A session in another process checks every so many milliseconds that the host's process still lives.
     virtual HRESULT GetProcessID(ICvMAPISession& session, int& checkInterval, std::uint32_t& processID) = 0;

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -253,6 +255,33 @@ TEST_F(Forms, ASessionInEitherProcessTakesTheShowingFormAsItsParent) {
         OleCheck(Inbox->ShowFields());
         session->SetParentWindowHandle(HWND{77});
         EXPECT_EQ(session->GetParentWindowHandle(), HWND{77});
+    }
+}
+
+TEST_F(Forms, TheLogonDialogOfEitherSessionPicksTheProfileInFrontOfItsParent) {
+    Mail.Install("[Client Maildir]\nOtherBitness=1\n");
+    TCvMAPISession remote;
+    TFrmCvMAPIFields parent;
+    parent.GetWindow().show();
+    for (TCvMAPISession* session : {&Session, &remote}) {
+        session->Logoff();
+        session->GetLogonInfo().SetShowLogonDialog(true);
+        session->GetLogonInfo().SetShowPasswordDialog(true);
+        session->SetParentWindowHandle(HWND{parent.GetWindow().winId()});
+        for (const bool accept : {false, true}) {
+            InitializeUserInterface();
+            QTimer::singleShot(0, [&] {
+                QWidget& dialog = *QApplication::activeModalWidget();
+                EXPECT_EQ(dialog.parentWidget(), &parent.GetWindow());
+                auto& profiles = *dialog.findChild<QComboBox*>("cbxProfile");
+                EXPECT_EQ(profiles.count(), 2);
+                profiles.setCurrentText("Work");
+                dialog.findChild<QLineEdit*>("edtPassword")->setText("any");
+                accept ? static_cast<QDialog&>(dialog).accept() : static_cast<QDialog&>(dialog).reject();
+            });
+            EXPECT_EQ(CodeOf([&] { session->Logon(); }), accept ? S_OK : MAPI_E_USER_CANCEL);
+        }
+        EXPECT_EQ(OleCall(session->GetSessionInfo(), &ICvMAPISessionInfo::Get_ProfileName), "Work");
     }
 }
 

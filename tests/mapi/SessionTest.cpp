@@ -41,8 +41,14 @@ struct TProbe : TCvMAPISession {
         return TCvMAPISession::CreateIntSession(outOfProcess != WrongKind);
     }
     TComPtr<ICvMAPILogonInfo> LiveLogonInfo() { return OleCall(GetIntSession(), &ICvMAPISession::Get_LogonInfo); }
+    /// Agrees to what the session proposes, without a dialog.
+    HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, bool askPassword, std::string& profile,
+                            std::string& password) override {
+        return AskNobody ? S_OK : TCvMAPISession::ShowLogonDialog(session, profiles, askPassword, profile, password);
+    }
 
     bool WrongKind = false;
+    bool AskNobody = false;
 };
 
 /// The parameter says whether the session lives in another process.
@@ -165,6 +171,53 @@ TEST_P(SessionRules, AFailedLogonSaysWhy) {
     }
 }
 
+TEST_P(SessionRules, EachLogonSettingActsOrSaysWhy) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(variable);
+    // The digest of "secret".
+    WriteSettings("mapi.ini",
+                  Concat(Client("Maildir", Remote), "[Profile Locked]\nDefault=1\nMaildir=", Mail.Maildir.Path(),
+                         "\nPasswordSHA256=2BB80D537B1DA3E38BD30361AA855686BDE0EACD7162FEF6A25FE97BF527A25B\n",
+                         "[Profile Open]\nMaildir=", Mail.Maildir.Path(), "\n"));
+    TCvMAPILogonInfo& info = Session.GetLogonInfo();
+    for (const char* wrong : {"", "Secret"}) {
+        info.SetPassword(wrong);
+        EXPECT_EQ(CodeOf([&] { Session.Logon(); }), MAPI_E_LOGON_FAILED);
+        EXPECT_THAT(ErrorOf([&] { Session.Logon(); }), HasSubstr("The password for the profile \"Locked\" is wrong!"));
+    }
+    info.SetPassword("secret");
+    Session.Logon();
+    Session.Logoff();
+    info.SetProfileName("Open");  // a profile without a password takes any
+    Session.Logon();
+    Session.Logoff();
+
+    for (const auto show : {&TCvMAPILogonInfo::SetShowLogonDialog, &TCvMAPILogonInfo::SetShowPasswordDialog}) {
+        info.SetProfileName("Locked");
+        (info.*show)(true);
+        EXPECT_THAT(ErrorOf([&] { Session.Logon(); }), HasSubstr("A form cannot be made without a display!"));
+        EXPECT_FALSE(Session.GetActive());
+        (info.*show)(false);
+    }
+    // Only a profile with a password asks for it.
+    info.SetProfileName("Open");
+    info.SetShowPasswordDialog(true);
+    Session.Logon();
+    Session.Logoff();
+    info.SetShowPasswordDialog(false);
+
+    info.SetNoMail(true);
+    Session.Logon();
+    Mail.Maildir.Write("new/4.d", "Subject: Fourth\n\n");
+    Session.FlushQueues({ffDownload});
+    const auto inbox =
+        OleCall(Session.OpenDefaultMsgStore(alReadOnly, false), &ICvMAPIMsgStore::OpenDefaultFolder, ftInbox);
+    EXPECT_EQ(OleCall(OleCall(inbox, &ICvMAPIFolder::GetContentsTable), &ICvMAPITable::Get_RowCount), 2);
+    if (!Remote) {
+        EXPECT_THAT(ErrorOf([&] { CvGetOutlookApp(*Query<ICvMAPISession>(Session)); }), HasSubstr("with NoMail"));
+    }
+}
+
 TEST_P(SessionRules, ChoosesItsClient) {
     const std::string wanted = Client("Wanted", Remote), other = Client("Other", !Remote);
     const std::pair<std::string, const char*> cases[] = {
@@ -243,6 +296,7 @@ TEST_P(SessionRules, MirrorsEachSettingAndOnlyThatOne) {
     T& info = Session.GetLogonInfo();
     info.SetProfileName("Work");
     info.SetPassword("secret");
+    Session.AskNobody = true;
     // Each flag stays set, so every new session must also be given all those before it.
     for (const auto& flag : flags) {
         SCOPED_TRACE(&flag - flags);

@@ -1,12 +1,15 @@
 // A Maildir is the inbox, and its folders ".Name" and ".Name.Child" are the others. Each keeps one file for each
 // message in "new" or "cur", named "unique" or "unique:2,flags".
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "platform/common/Codings.h"
 #include "platform/mapi/internal/MessageHeader.h"
 #include "platform/mapi/internal/Provider.h"
 #include "platform/mapi/internal/Settings.h"
@@ -342,11 +345,17 @@ public:
         return found == FProfiles.end() ? "" : found->Name;
     }
 
-    std::unique_ptr<IMailbox> Logon(std::string_view name) override {
-        const auto found =
-            std::ranges::find_if(FProfiles, [&](const auto& each) { return CvSameText(each.Name, name); });
-        if (found == FProfiles.end())
+    bool HasPassword(std::string_view name) const override {
+        const TMaildirProfile* profile = Find(name);
+        return profile && !profile->PasswordSHA256.empty();
+    }
+
+    std::unique_ptr<IMailbox> Logon(std::string_view name, std::string_view password) override {
+        const TMaildirProfile* found = Find(name);
+        if (!found)
             throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The profile \"%s\" does not exist!", {name});
+        if (!found->PasswordSHA256.empty() && !SameDigest(SHA256Hex(password), found->PasswordSHA256))
+            throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The password for the profile \"%s\" is wrong!", {name});
         if (found->Maildir.empty() || !DirectoryExists(found->Maildir + "/cur"))
             throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "\"%s\" of the profile \"%s\" is not a Maildir!",
                                         {found->Maildir, name});
@@ -354,6 +363,25 @@ public:
     }
 
 private:
+    const TMaildirProfile* Find(std::string_view name) const {
+        const auto found =
+            std::ranges::find_if(FProfiles, [&](const auto& each) { return CvSameText(each.Name, name); });
+        return found == FProfiles.end() ? nullptr : &*found;
+    }
+
+    static std::string SHA256Hex(std::string_view text) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+            throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The password cannot be checked!");
+        return CvHexEncode({reinterpret_cast<const char*>(digest), size});
+    }
+
+    /// Takes as long for any two texts of the same length.
+    static bool SameDigest(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+
     std::vector<TMaildirProfile> FProfiles = ReadMailSettings().Profiles;
 };
 

@@ -56,7 +56,10 @@ public:
     virtual std::vector<std::string> Profiles() const = 0;
     /// Empty when there is none.
     virtual std::string DefaultProfile() const = 0;
-    virtual std::unique_ptr<IMailbox> Logon(std::string_view profile) = 0;
+    /// Whether the profile asks for a password.
+    virtual bool HasPassword(std::string_view profile) const = 0;
+    /// A profile without a password takes any.
+    virtual std::unique_ptr<IMailbox> Logon(std::string_view profile, std::string_view password) = 0;
 };
 
 /// The provider whose profiles name local Maildirs. It never changes them.

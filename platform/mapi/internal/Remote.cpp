@@ -276,8 +276,9 @@ public:
     HRESULT AfterLogon(ICvMAPISession& session) override { return Remote<&I::AfterLogon>(session); }
     HRESULT BeforeLogoff(ICvMAPISession& session) override { return Remote<&I::BeforeLogoff>(session); }
     HRESULT AfterLogoff(ICvMAPISession& session) override { return Remote<&I::AfterLogoff>(session); }
-    HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, std::string& chosen) override {
-        return Remote<&I::ShowLogonDialog>(session, profiles, chosen);
+    HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, bool askPassword, std::string& profile,
+                            std::string& password) override {
+        return Remote<&I::ShowLogonDialog>(session, profiles, askPassword, profile, password);
     }
     HRESULT GetParentWindow(ICvMAPISession& session, HWND& window) override {
         return Remote<&I::GetParentWindow>(session, window);

@@ -30,8 +30,9 @@ public:
     HRESULT AfterLogon(ICvMAPISession&) override { return Tell(&I::AfterLogon); }
     HRESULT BeforeLogoff(ICvMAPISession&) override { return Tell(&I::BeforeLogoff); }
     HRESULT AfterLogoff(ICvMAPISession&) override { return Tell(&I::AfterLogoff); }
-    HRESULT ShowLogonDialog(ICvMAPISession&, std::string_view profiles, std::string& chosen) override {
-        return Tell(&I::ShowLogonDialog, profiles, chosen);
+    HRESULT ShowLogonDialog(ICvMAPISession&, std::string_view profiles, bool askPassword, std::string& profile,
+                            std::string& password) override {
+        return Tell(&I::ShowLogonDialog, profiles, askPassword, profile, password);
     }
     HRESULT GetParentWindow(ICvMAPISession&, HWND& window) override { return Tell(&I::GetParentWindow, window); }
     HRESULT GetProcessID(ICvMAPISession&, int&, std::uint32_t&) override { return E_NOTIMPL; }

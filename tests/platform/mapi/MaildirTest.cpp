@@ -159,6 +159,12 @@ TEST_F(Maildir, AMessageWithMalformedMIMESaysSoAndSparesTheOthers) {
     EXPECT_THAT(PropertiesOf(*other), IsSupersetOf({Pair("PR_BODY", "Hello\n")}));
 }
 
+TEST_F(Maildir, ALogonDialogNeedsAHost) {
+    OleCheck(OleCall(Session, &TSession::Get_LogonInfo)->Set_ShowLogonDialog(true));
+    EXPECT_EQ(ErrorOf([&] { OleCheck(Session->Logon()); }),
+              "EOleException: Logon failed, because there is nobody to show the dialog!");
+}
+
 TEST_F(Maildir, WithoutSettingsTheMaildirIsInTheHomeFolder) {
     fs::remove(SettingsPath("mapi.ini"));
     Mail.AddFolder("Maildir");
