@@ -168,12 +168,10 @@ HRESULT TSession::CompareEntryIDs(const TCvMAPIEntryID& entryID1, const TCvMAPIE
 
 HRESULT TSession::FindEntry(const TCvMAPIEntryID& entryID, TCvMAPIObjectType& objType, TCvMAPIAccessLevel accessLevel,
                             bool, TComPtr<ICvMAPIWrapper>& entry) {
-    if (accessLevel == alReadWrite)
-        return NoSupport("Opening an entry for writing");
     return MAPICall([&] {
         auto found = Mailbox("Opening an entry").Find(BytesOf(entryID), MustFetchValuesFirst() ? edSummary : edAll);
         objType = found ? found->Type : otUnknown;
-        entry = found ? WrapEntry(*this, std::move(*found)) : nullptr;
+        entry = found ? WrapEntry(*this, std::move(*found), accessLevel != alReadOnly) : nullptr;
     });
 }
 
@@ -209,6 +207,16 @@ HRESULT TSession::OpenDefaultMsgStore(TCvMAPIAccessLevel accessLevel, bool force
     TCvMAPIEntryID id;
     const HRESULT result = GetDefaultMsgStoreID(id);
     return Failed(result) ? result : OpenMsgStore(id, accessLevel, forceOnline, false, store);
+}
+
+HRESULT TSession::CreateMessage(TCvMAPIFolderType folderType, bool, TComPtr<ICvMAPIMessage>& message) {
+    TComPtr<ICvMAPIMsgStore> store;
+    TComPtr<ICvMAPIFolder> folder;
+    if (const HRESULT result = OpenDefaultMsgStore(alReadWrite, false, store); Failed(result))
+        return result;
+    if (const HRESULT result = store->OpenDefaultFolder(folderType, folder); Failed(result))
+        return result;
+    return folder->CreateMessage(message);
 }
 
 HRESULT TSession::CreateFolderDialog(TComPtr<ICvMAPIFolderDialog>& dialog) {

@@ -9,7 +9,7 @@ namespace corvane {
 class IMailbox;
 class IMailProvider;
 
-/// A session in this process. It reads mail and changes none, so `alReadWrite` gives MAPI_E_NO_SUPPORT.
+/// A session in this process. Entries that are opened with `alReadWrite` or `alBestAccess` can be changed.
 class TSession : public TCvMAPISessionBase {
 public:
     TSession();
@@ -33,6 +33,8 @@ public:
     HRESULT OpenRawEntry(const TCvMAPIEntryID& entryID, const TGUID& iid, std::int32_t flags,
                          TCvMAPIObjectType& objType, TComPtr<IUnknown>& entry) override;
     HRESULT CreateFolderDialog(TComPtr<ICvMAPIFolderDialog>& dialog) override;
+    /// A new message in the default folder of that type. The flag has no meaning here.
+    HRESULT CreateMessage(TCvMAPIFolderType folderType, bool flag, TComPtr<ICvMAPIMessage>& message) override;
     HRESULT CompareEntryIDs(const TCvMAPIEntryID& entryID1, const TCvMAPIEntryID& entryID2, bool& same) override;
     HRESULT GetDefaultMsgStoreID(TCvMAPIEntryID& id) override;
     HRESULT OpenEntry(const TCvMAPIEntryID& entryID, TCvMAPIObjectType& objType, TCvMAPIAccessLevel accessLevel,

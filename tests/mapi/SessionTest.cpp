@@ -155,6 +155,50 @@ TEST_P(SessionRules, ReadsABodyAndAnAttachmentThroughStreams) {
     EXPECT_EQ(ReadFile(path), "%PDF-1.4\n");
 }
 
+TEST_P(SessionRules, SavesMessagesThatAFreshSessionFindsAndDeletesThem) {
+    Session.Logon();
+    const auto message = Session.CreateMessage(ftSentItems, false);
+    OleCheck(message->SetPropValue(PR_SUBJECT, "Grüße"));
+    OleCheck(message->SetPropValue(PR_BODY, "Line one\nLine two\n"));
+    OleCheck(message->SetPropValue(PR_DISPLAY_TO, "Bob <bob@example.org>"));
+    EXPECT_EQ(CodeOf([&] { OleCheck(message->SetPropValue(PR_MESSAGE_SIZE, 5)); }), MAPI_E_NO_SUPPORT);
+    EXPECT_EQ(CodeOf([&] { OleCall(message, &ICvMAPIProp::Get_EntryID); }), MAPI_E_NOT_FOUND);
+    OleCheck(message->SaveChanges());
+    const TCvMAPIEntryID id = OleCall(message, &ICvMAPIProp::Get_EntryID);
+
+    const auto files = [&](const char* folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Mail.Maildir.Path(folder)))
+            names.push_back(entry.path().filename());
+        return names;
+    };
+    const std::string unique(Cut(id.Blob()->Bytes, "/.Sent/").After);
+    EXPECT_THAT(files(".Sent/cur"), testing::UnorderedElementsAre("3.c:2,S", unique + ":2,"));
+    EXPECT_THAT(files(".Sent/tmp"), testing::IsEmpty());
+
+    TCvMAPISession fresh;
+    fresh.Logon();
+    TCvMAPIObjectType type = otUnknown;
+    const auto found = Query<ICvMAPIMessage>(*fresh.OpenEntry(id, type, alReadOnly, false));
+    EXPECT_EQ(ReadAll(*OleCall(found, &ICvMAPIProp::OpenProperty, PR_SUBJECT.Tag)), "Grüße");
+    EXPECT_EQ(ReadAll(*OleCall(found, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), "Line one\nLine two\n");
+    EXPECT_EQ(CodeOf([&] { OleCheck(found->SetPropValue(PR_SUBJECT, "No")); }), MAPI_E_NO_ACCESS);
+
+    const auto changing = Query<ICvMAPIMessage>(*fresh.OpenEntry(id, type, alReadWrite, false));
+    OleCheck(changing->SetPropValue(PR_SUBJECT, "Changed"));
+    OleCheck(changing->SetPropValue(PR_READ, true));
+    OleCheck(changing->SaveChanges());
+    EXPECT_TRUE(fresh.CompareEntryIDs(OleCall(changing, &ICvMAPIProp::Get_EntryID), id));
+    EXPECT_THAT(files(".Sent/cur"), testing::UnorderedElementsAre("3.c:2,S", unique + ":2,S"));
+    EXPECT_EQ(ReadAll(*OleCall(changing, &ICvMAPIProp::OpenProperty, PR_SUBJECT.Tag)), "Changed");
+
+    const auto sent =
+        OleCall(fresh.OpenDefaultMsgStore(alReadWrite, false), &ICvMAPIMsgStore::OpenDefaultFolder, ftSentItems);
+    OleCheck(sent->DeleteMessage(id));
+    EXPECT_THAT(files(".Sent/cur"), testing::ElementsAre("3.c:2,S"));
+    EXPECT_EQ(CodeOf([&] { OleCheck(sent->DeleteMessage(id)); }), MAPI_E_NOT_FOUND);
+}
+
 TEST_P(SessionRules, AFailedLogonSaysWhy) {
     Session.OnBeforeLogon = [](TObject&) { throw std::runtime_error("Not now"); };
     EXPECT_EQ(ErrorOf([&] { Session.Logon(); }), "EOleException: Not now");

@@ -1,9 +1,16 @@
 // A Maildir is the inbox, and its folders ".Name" and ".Name.Child" are the others. Each keeps one file for each
 // message in "new" or "cur", named "unique" or "unique:2,flags".
 
+#include <fcntl.h>
+#include <fmt/core.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +20,7 @@
 #include "platform/mapi/internal/MessageHeader.h"
 #include "platform/mapi/internal/Provider.h"
 #include "platform/mapi/internal/Settings.h"
+#include "platform/rtl/FileDescriptor.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
@@ -53,6 +61,35 @@ std::string_view FlagsOf(std::string_view file) {
 
 bool IsSeen(std::string_view file) {
     return Contains(FlagsOf(file), "S");
+}
+
+/// The time, the process and a count, and the host, as other programs that write Maildirs make them.
+std::string NewUniqueName() {
+    static std::atomic<unsigned> count = 0;
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    char host[256] = "localhost";
+    gethostname(host, sizeof host - 1);
+    std::string name = fmt::format("{}.M{}P{}Q{}.{}", now.tv_sec, now.tv_usec, getpid(), ++count, host);
+    std::ranges::replace(name, '/', '_');
+    std::ranges::replace(name, ':', '_');
+    return name;
+}
+
+/// Fails when the file exists, and returns once its content is on the disk.
+void WriteNewFile(const fs::path& path, std::string_view content) {
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
+        throw std::system_error(errno, std::generic_category(), path.native());
+    const TFileDescriptor owned(file);
+    while (!content.empty()) {
+        const ssize_t written = TEMP_FAILURE_RETRY(write(file, content.data(), content.size()));
+        if (written < 0)
+            throw std::system_error(errno, std::generic_category(), path.native());
+        content.remove_prefix(static_cast<size_t>(written));
+    }
+    if (fsync(file) != 0)
+        throw std::system_error(errno, std::generic_category(), path.native());
 }
 
 TMessageHeader ReadHeader(const std::string& path) {
@@ -197,14 +234,54 @@ public:
         return entries;
     }
 
-    TMessageContent Content(std::string_view messageID) override {
-        const size_t slash = messageID.rfind('/');
-        const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(messageID.substr(0, slash));
-        const TFiles* files = folder ? &FilesOf(*folder) : nullptr;
-        const auto found = files ? files->find(std::string(messageID.substr(slash + 1))) : TFiles::const_iterator();
-        if (!files || found == files->end())
-            throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
-        return ReadContent(found->second);
+    TMessageContent Content(std::string_view messageID) override { return ReadContent(FileOf(messageID).second); }
+
+    std::string Source(std::string_view messageID) override {
+        const std::string path = FileOf(messageID).second;
+        try {
+            return ReadFile(path);
+        } catch (const EOSError& error) {
+            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
+        }
+    }
+
+    std::string SaveMessage(std::string_view folderID, std::string_view replacing, std::string_view content,
+                            bool seen) override {
+        const std::string folder = RequireFolder(folderID);
+        if (folder == cRootFolder)
+            throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "The folder above all others holds no messages!");
+        std::string unique = NewUniqueName();
+        std::string old;
+        if (!replacing.empty()) {
+            old = FileOf(replacing).second;
+            unique = std::string(Cut(ExtractFileName(old), ":").Before);
+        }
+        const fs::path directory = PathOf(folder);
+        const fs::path draft = directory / "tmp" / unique;
+        const fs::path final = directory / "cur" / Concat(unique, ":2,", seen ? "S" : "");
+        try {
+            fs::create_directories(directory / "tmp");
+            WriteNewFile(draft, content);
+            fs::rename(draft, final);
+            if (!old.empty() && fs::path(old) != final)
+                fs::remove(old);
+        } catch (const std::exception& error) {
+            std::error_code ignored;
+            fs::remove(draft, ignored);
+            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message cannot be saved in \"%s\"!\n%s",
+                                        {directory.native(), error.what()});
+        }
+        FFolders.at(folder) = FindMessages(folder);
+        return Concat(IDOf(folder), "/", unique);
+    }
+
+    void DeleteMessage(std::string_view messageID) override {
+        const auto [folder, path] = FileOf(messageID);
+        std::error_code error;
+        if (!fs::remove(path, error) && error)
+            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" cannot be deleted!\n%s.",
+                                        {path, error.message()});
+        FFolders.at(folder) = FindMessages(folder);
     }
 
     std::vector<TMailEntry> RescanFolders() override {
@@ -240,8 +317,23 @@ private:
         return folders;
     }
 
+    fs::path PathOf(const std::string& folder) const {
+        return folder == cInbox ? fs::path(FProfile.Maildir) : fs::path(FProfile.Maildir) / folder;
+    }
+
+    /// The folder and the path of a message that the last scan found.
+    std::pair<std::string, std::string> FileOf(std::string_view messageID) {
+        const size_t slash = messageID.rfind('/');
+        const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(messageID.substr(0, slash));
+        const TFiles* files = folder ? &FilesOf(*folder) : nullptr;
+        const auto found = files ? files->find(std::string(messageID.substr(slash + 1))) : TFiles::const_iterator();
+        if (!files || found == files->end())
+            throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+        return {*folder, found->second};
+    }
+
     TFiles FindMessages(const std::string& folder) const {
-        const fs::path directory = folder == cInbox ? fs::path(FProfile.Maildir) : fs::path(FProfile.Maildir) / folder;
+        const fs::path directory = PathOf(folder);
         TFiles files;
         // In this order, a message that moves on meanwhile is seen twice rather than never.
         for (const char* stage : {"new", "cur"}) {

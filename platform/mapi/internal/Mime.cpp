@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -103,28 +104,100 @@ void Collect(GMimeObject*, GMimeObject* part, gpointer target) {
     content.Attachments.push_back(std::move(attachment));
 }
 
-}  // namespace
-
-TMessageContent ReadMessageContent(std::string_view message) {
+void InitializeGMime() {
     static std::once_flag initialized;
     std::call_once(initialized, [] { g_mime_init(); });
+}
 
+/// Raises for a malformed one.
+TGObject<GMimeMessage> ParseMessage(std::string_view message) {
+    InitializeGMime();
     const TGObject<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.data(), message.size()));
     const TGObject<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     const std::unique_ptr<GMimeParserOptions, decltype(&g_mime_parser_options_free)> options(
         g_mime_parser_options_new(), g_mime_parser_options_free);
     TIssues issues;
     g_mime_parser_options_set_warning_callback(options.get(), NoteIssue, &issues);
-    const TGObject<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), options.get()));
+    TGObject<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), options.get()));
     if (!parsed && issues.First.empty())
         issues.First = "it has no header";
     if (!issues.First.empty())
         throw CreateCvMAPIException(MAPI_E_CORRUPT_DATA, "The message's MIME structure is malformed: %s!",
                                     {issues.First});
+    return parsed;
+}
 
+void SetAddresses(GMimeMessage* message, GMimeAddressType type, const std::optional<std::string>& addresses) {
+    if (!addresses)
+        return;
+    InternetAddressList* list = g_mime_message_get_addresses(message, type);
+    internet_address_list_clear(list);
+    if (InternetAddressList* parsed = internet_address_list_parse(nullptr, addresses->c_str())) {
+        internet_address_list_append(list, parsed);
+        g_object_unref(parsed);
+    }
+}
+
+void SetBodyText(GMimeMessage* message, const std::string& text) {
+    const TGObject<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
+    g_mime_text_part_set_text(part.get(), text.c_str());
+    g_mime_message_set_mime_part(message, GMIME_OBJECT(part.get()));
+}
+
+void Apply(GMimeMessage* message, const TMessageDraft& draft) {
+    if (draft.Subject)
+        g_mime_message_set_subject(message, draft.Subject->c_str(), "utf-8");
+    SetAddresses(message, GMIME_ADDRESS_TYPE_FROM, draft.From);
+    SetAddresses(message, GMIME_ADDRESS_TYPE_TO, draft.To);
+    SetAddresses(message, GMIME_ADDRESS_TYPE_CC, draft.Cc);
+    if (draft.Date) {
+        GDateTime* date = g_date_time_new_from_unix_utc(*draft.Date);
+        g_mime_message_set_date(message, date);
+        g_date_time_unref(date);
+    }
+    if (draft.Body) {
+        GMimeObject* body = g_mime_message_get_mime_part(message);
+        if (body && !(GMIME_IS_TEXT_PART(body) && !IsAttachment(body) &&
+                      g_mime_content_type_is_type(g_mime_object_get_content_type(body), "text", "plain")))
+            throw CreateCvMAPIException(MAPI_E_NO_SUPPORT,
+                                        "Only the body of a message that is one plain text can be replaced!");
+        SetBodyText(message, *draft.Body);
+    }
+}
+
+std::string ToText(GMimeMessage* message) {
+    const TGObject<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream.get());
+    const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    return {reinterpret_cast<const char*>(bytes->data), bytes->len};
+}
+
+}  // namespace
+
+TMessageContent ReadMessageContent(std::string_view message) {
+    const TGObject<GMimeMessage> parsed = ParseMessage(message);
     TMessageContent content;
     g_mime_message_foreach(parsed.get(), Collect, &content);
     return content;
+}
+
+std::string ComposeMessage(const TMessageDraft& draft) {
+    InitializeGMime();
+    const TGObject<GMimeMessage> message(g_mime_message_new(TRUE));
+    SetBodyText(message.get(), "");
+    TMessageDraft complete = draft;
+    if (!complete.Date)
+        complete.Date = static_cast<std::int64_t>(std::time(nullptr));
+    Apply(message.get(), complete);
+    const TGString id(g_mime_utils_generate_message_id("localhost"));
+    g_mime_message_set_message_id(message.get(), id.get());
+    return ToText(message.get());
+}
+
+std::string ReviseMessage(std::string_view original, const TMessageDraft& draft) {
+    const TGObject<GMimeMessage> message = ParseMessage(original);
+    Apply(message.get(), draft);
+    return ToText(message.get());
 }
 
 }  // namespace corvane

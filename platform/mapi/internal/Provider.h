@@ -42,6 +42,13 @@ public:
     /// The bodies and attachments of a message. Raises MAPI_E_NOT_FOUND when it has gone, and MAPI_E_CORRUPT_DATA when
     /// its MIME structure is malformed.
     virtual TMessageContent Content(std::string_view messageID) = 0;
+    /// The message as it is kept.
+    virtual std::string Source(std::string_view messageID) = 0;
+    /// Writes a message into the folder, so that no reader ever sees a part of it, and returns its id. The message
+    /// `replacing`, unless that is empty, gives way to it.
+    virtual std::string SaveMessage(std::string_view folderID, std::string_view replacing, std::string_view content,
+                                    bool seen) = 0;
+    virtual void DeleteMessage(std::string_view messageID) = 0;
 
     /// Looks for folders that have come or gone, and returns all that hold messages.
     virtual std::vector<TMailEntry> RescanFolders() = 0;

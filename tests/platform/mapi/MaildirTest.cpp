@@ -99,7 +99,7 @@ TEST_F(Maildir, EntryIdsLeadOnlyToWhatAScanHasFound) {
     EXPECT_TRUE(OleCall(Session, &TSession::OpenRawEntry, id, ICvMAPIFolder::IID, 0, Type));
     EXPECT_EQ(CodeOf([&] { OleCall(Session, &TSession::OpenRawEntry, id, ICvMAPIMessage::IID, 0, Type); }),
               E_NOINTERFACE);
-    EXPECT_EQ(CodeOf([&] { OleCall(Session, &TSession::OpenEntry, id, Type, alReadWrite, false); }), MAPI_E_NO_SUPPORT);
+    EXPECT_TRUE(OleCall(Session, &TSession::OpenEntry, id, Type, alReadWrite, false));
 
     OleCheck(Session->Logoff());
     EXPECT_EQ(CodeOf([&] { OleCall(inbox, &ICvMAPIFolder::GetContentsTable); }), MAPI_E_NOT_INITIALIZED);
