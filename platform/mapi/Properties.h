@@ -66,6 +66,9 @@ struct TCvMAPIPropInfo {
     TGUID PropSet{};
 };
 
+/// Keeps a name for as long as the process lives, since definitions refer to their names.
+std::string_view InternPropName(std::string_view name);
+
 /// Whether the property is named; with `withName`, also its identifier and its property set.
 TCvMAPIPropInfo GetPropInfo(const TCvMAPIPropDef& definition, bool withName);
 /// Such as "Long" or "Unicode"; the number, for a type that it does not know.

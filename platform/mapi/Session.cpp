@@ -219,6 +219,53 @@ HRESULT TSession::CreateMessage(TCvMAPIFolderType folderType, bool, TComPtr<ICvM
     return folder->CreateMessage(message);
 }
 
+HRESULT TSession::CreateMsgFile(std::string_view fileName, std::string_view messageClass,
+                                TComPtr<ICvMAPIMessage>& message) {
+    return MAPICall([&] { message = OpenMessageFile(*this, std::string(fileName), true, messageClass); });
+}
+
+HRESULT TSession::OpenMsgFile(std::string_view fileName, TComPtr<ICvMAPIMessage>& message) {
+    return MAPICall([&] { message = OpenMessageFile(*this, std::string(fileName), false); });
+}
+
+HRESULT TSession::CreatePropList(TComPtr<ICvMAPIPropList>& list) {
+    return SafeAssign(list, CreatePropListObject());
+}
+
+HRESULT TSession::CreateEntryIDList(TComPtr<ICvMAPIEntryIDList>& list) {
+    return SafeAssign(list, CreateEntryIDListObject());
+}
+
+HRESULT TSession::CreatePropValueList(TComPtr<ICvMAPIPropValueList>& list) {
+    return SafeAssign(list, CreatePropValueListObject());
+}
+
+HRESULT TSession::CreateValueList(TComPtr<ICvMAPIValueList>& list) {
+    return SafeAssign(list, CreateValueListObject());
+}
+
+HRESULT TSession::RegisterProp(std::string_view propName, const OleVariant& propID, TOleEnum propType, bool named,
+                               const TGUID& propSet, TCvMAPIPropDefID& id) {
+    return MAPICall([&] {
+        if (propName.empty() || propType > 0xFFFF)
+            throw CreateCvMAPIException(E_INVALIDARG, "A property needs a name and a type!");
+        const auto known = FRegistered.find(propName);
+        if (known != FRegistered.end()) {
+            id = known->second.Tag;
+            return;
+        }
+        // Named properties take numbers from 0x8100 on; those below are the provider's own.
+        const std::uint32_t number =
+            named ? 0x8100 + static_cast<std::uint32_t>(FRegistered.size()) : propID.As<std::uint32_t>();
+        if (number > 0xFFFF || (named && number > 0xFFFE))
+            throw CreateCvMAPIException(E_INVALIDARG, "The property number of \"%s\" is out of range!", {propName});
+        const TCvMAPIPropDef definition{number << 16 | propType, InternPropName(propName),
+                                        named ? propID.As<std::uint32_t>() : 0, named ? propSet : TGUID{}};
+        FRegistered.emplace(std::string(propName), definition);
+        id = definition.Tag;
+    });
+}
+
 HRESULT TSession::CreateFolderDialog(TComPtr<ICvMAPIFolderDialog>& dialog) {
     const TCreateFolderDialogProc create = GetMAPIHooks().CreateFolderDialog;
     return create ? MAPICall([&] { dialog = create(*this); }) : NoSupport("CreateFolderDialog");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "platform/mapi/SessionBase.h"
@@ -33,6 +34,17 @@ public:
     HRESULT OpenRawEntry(const TCvMAPIEntryID& entryID, const TGUID& iid, std::int32_t flags,
                          TCvMAPIObjectType& objType, TComPtr<IUnknown>& entry) override;
     HRESULT CreateFolderDialog(TComPtr<ICvMAPIFolderDialog>& dialog) override;
+    HRESULT CreatePropList(TComPtr<ICvMAPIPropList>& list) override;
+    HRESULT CreateEntryIDList(TComPtr<ICvMAPIEntryIDList>& list) override;
+    HRESULT CreatePropValueList(TComPtr<ICvMAPIPropValueList>& list) override;
+    HRESULT CreateValueList(TComPtr<ICvMAPIValueList>& list) override;
+    /// Gives the property's tag, the same for a name that is registered again.
+    HRESULT RegisterProp(std::string_view propName, const OleVariant& propID, TOleEnum propType, bool named,
+                         const TGUID& propSet, TCvMAPIPropDefID& id) override;
+    /// One message in one RFC 5322 file, which SaveChanges writes. Neither needs a logon.
+    HRESULT CreateMsgFile(std::string_view fileName, std::string_view messageClass,
+                          TComPtr<ICvMAPIMessage>& message) override;
+    HRESULT OpenMsgFile(std::string_view fileName, TComPtr<ICvMAPIMessage>& message) override;
     /// A new message in the default folder of that type. The flag has no meaning here.
     HRESULT CreateMessage(TCvMAPIFolderType folderType, bool flag, TComPtr<ICvMAPIMessage>& message) override;
     HRESULT CompareEntryIDs(const TCvMAPIEntryID& entryID1, const TCvMAPIEntryID& entryID2, bool& same) override;
@@ -74,6 +86,7 @@ private:
     std::shared_ptr<IMailbox> FMailbox;
     std::string FProfileName;
     bool FNoMail = false;
+    std::map<std::string, TCvMAPIPropDef, std::less<>> FRegistered;
     TComPtr<IDispatch> FSendReceive;
 };
 

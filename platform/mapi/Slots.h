@@ -157,7 +157,25 @@ struct TCvSlots<ICvMAPIValue> {
 template <>
 struct TCvSlots<ICvMAPIValueList> {
     using I = ICvMAPIValueList;
-    using TList = TCvSlotList<I, 7, &I::Get_Item, &I::Get_Count>;
+    using TList = TCvSlotList<I, 7, &I::Get_Item, &I::Get_Count, &I::Add>;
+};
+
+template <>
+struct TCvSlots<ICvMAPIPropList> {
+    using I = ICvMAPIPropList;
+    using TList = TCvSlotList<I, 7, &I::Get_Item, &I::Get_Count, &I::Add>;
+};
+
+template <>
+struct TCvSlots<ICvMAPIEntryIDList> {
+    using I = ICvMAPIEntryIDList;
+    using TList = TCvSlotList<I, 7, &I::Get_Item, &I::Get_Count, &I::Add>;
+};
+
+template <>
+struct TCvSlots<ICvMAPIPropValueList> {
+    using I = ICvMAPIPropValueList;
+    using TList = TCvSlotList<I, 7, &I::Get_Item, &I::Get_Count, &I::Add>;
 };
 
 template <>

@@ -56,9 +56,17 @@ HRESULT TCvMAPIProp::Get_Properties(TComPtr<ICvMAPIProperties>& properties) {
 }
 
 HRESULT TCvMAPIProp::GetPropValues(ICvMAPIPropList* list) {
-    if (list)
-        return NoSupport("GetPropValues with a list");
-    return MAPICall([&] { SetValues(LoadAllValues()); });
+    return MAPICall([&] {
+        std::vector<TCvMAPIPropValue> values = LoadAllValues();
+        if (list) {
+            std::vector<std::uint32_t> tags;
+            for (int i = 0; i < OleCall(TComPtr(list), &ICvMAPIPropList::Get_Count); ++i)
+                tags.push_back(OleCall(TComPtr(list), &ICvMAPIPropList::Get_Item, i).Tag);
+            std::erase_if(
+                values, [&](const auto& value) { return std::ranges::find(tags, value.Definition.Tag) == tags.end(); });
+        }
+        SetValues(std::move(values));
+    });
 }
 
 HRESULT TCvMAPIProp::OpenProperty(std::uint32_t tag, TComPtr<IStream>& stream) {

@@ -19,6 +19,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
+constexpr TGUID cTestPropSet = StringToGUID("{6A1E2B3C-4D5E-4F60-8172-93A4B5C6D7E8}");
+
 std::string Client(std::string_view name, bool otherBitness) {
     return Concat("[Client ", name, "]\nOtherBitness=", otherBitness ? "1" : "0", "\n");
 }
@@ -197,6 +199,52 @@ TEST_P(SessionRules, SavesMessagesThatAFreshSessionFindsAndDeletesThem) {
     OleCheck(sent->DeleteMessage(id));
     EXPECT_THAT(files(".Sent/cur"), testing::ElementsAre("3.c:2,S"));
     EXPECT_EQ(CodeOf([&] { OleCheck(sent->DeleteMessage(id)); }), MAPI_E_NOT_FOUND);
+}
+
+TEST_P(SessionRules, WritesAndReadsOneMessageInOneFile) {
+    const std::string path = Mail.Maildir.Path("note.eml");
+    TComPtr<ICvMAPIMessage> message;
+    ASSERT_EQ(Session.CreateMsgFile(path, "IPM.Note", message), S_OK);
+    OleCheck(message->SetPropValue(PR_SUBJECT, "Saved"));
+    OleCheck(message->SetPropValue(PR_BODY, "Text\n"));
+    OleCheck(message->SaveChanges());
+    EXPECT_THAT(ReadFile(path), AllOf(HasSubstr("Subject: Saved"), HasSubstr("\nText\n")));
+
+    ASSERT_EQ(Session.OpenMsgFile(path, message), S_OK);
+    EXPECT_EQ(ReadAll(*OleCall(message, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), "Text\n");
+    EXPECT_EQ(CodeOf([&] { OleCheck(message->SetPropValue(PR_SUBJECT, "No")); }), MAPI_E_NO_ACCESS);
+    EXPECT_EQ(Session.OpenMsgFile(Mail.Maildir.Path("none.eml"), message), E_UNEXPECTED);
+    EXPECT_FALSE(message);
+}
+
+TEST_P(SessionRules, FillsListsAndRegistersProperties) {
+    Session.GetLogonInfo().SetUseExtendedMAPI(true);
+    Session.Logon();
+    const TCvMAPIPropDefID tag = Session.RegisterProp("Mood", 5, PT_UNICODE, true, cTestPropSet);
+    EXPECT_EQ(tag, 0x8100001FU);
+    EXPECT_EQ(Session.RegisterProp("Mood", 5, PT_UNICODE, true, cTestPropSet), tag);
+    EXPECT_EQ(Session.RegisterProp("Plain", 0x6001, PT_LONG, false, {}), 0x60010003U);
+
+    const auto props = Session.CreatePropList();
+    OleCheck(props->Add(PR_SUBJECT));
+    OleCheck(props->Add(PR_READ));
+    EXPECT_EQ(OleCall(props, &ICvMAPIPropList::Get_Item, 1).Tag, PR_READ.Tag);
+    TCvMAPIObjectType type = otUnknown;
+    const auto message = Query<ICvMAPIProp>(*Session.OpenEntry(TBlob{"Work/./1.a"}, type, alReadOnly, false));
+    OleCheck(message->GetPropValues(props.Get()));
+    EXPECT_EQ(OleCall(OleCall(message, &ICvMAPIProp::Get_Properties), &ICvMAPIProperties::Get_Count), 2);
+
+    const auto ids = Session.CreateEntryIDList();
+    OleCheck(ids->Add(TBlob{"Work/./1.a"}));
+    EXPECT_EQ(OleCall(ids, &ICvMAPIEntryIDList::Get_Item, 0), TCvMAPIEntryID(TBlob{"Work/./1.a"}));
+    const auto values = Session.CreatePropValueList();
+    OleCheck(values->Add(PR_SUBJECT, "Hi"));
+    const auto value = OleCall(values, &ICvMAPIPropValueList::Get_Item, 0);
+    EXPECT_EQ(OleCall(value, &ICvMAPIProperty::Get_AsString), "Hi");
+    const auto named = Session.CreateValueList();
+    OleCheck(named->Add("Colour", "blue"));
+    EXPECT_EQ(OleCall(OleCall(named, &ICvMAPIValueList::Get_Item, 0), &ICvMAPIValue::Get_Name), "Colour");
+    EXPECT_EQ(CodeOf([&] { OleCall(values, &ICvMAPIPropValueList::Get_Item, 1); }), DISP_E_BADINDEX);
 }
 
 TEST_P(SessionRules, AFailedLogonSaysWhy) {

@@ -4,6 +4,8 @@
 
 #include "platform/mapi/Wrapper.h"
 #include "platform/mapi/internal/Table.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SystemError.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -102,6 +104,64 @@ private:
     std::vector<TCvMAPIPropValue> FValues;
 };
 
+/// The changes of a message that a message file can keep, until they are saved.
+struct TMessageChanges {
+    void Take(const TCvMAPIPropDef& definition, const OleVariant& value) {
+        const auto text = [&] { return value.IsEmpty() ? std::string() : value.As<std::string>(); };
+        switch (definition.Tag) {
+            case PR_SUBJECT.Tag: Draft.Subject = text(); return;
+            case PR_BODY.Tag: Draft.Body = text(); return;
+            case PR_SENDER_EMAIL_ADDRESS.Tag: Draft.From = text(); return;
+            case PR_DISPLAY_TO.Tag: Draft.To = text(); return;
+            case PR_DISPLAY_CC.Tag: Draft.Cc = text(); return;
+            case PR_READ.Tag: Seen = value.As<bool>(); return;
+            case PR_CLIENT_SUBMIT_TIME.Tag:
+                if (const Variant* scalar = value.Scalar(); scalar && scalar->VarType() == varDate) {
+                    Draft.Date = static_cast<std::int64_t>(DateTimeToUnix(CvLocalToUTC(scalar->AsDateTime())));
+                    return;
+                }
+                throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "PR_CLIENT_SUBMIT_TIME takes a date and a time!");
+            default:
+                throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "A message file cannot keep the property %s!",
+                                            {definition.Name});
+        }
+    }
+
+    TMessageDraft Draft;
+    std::optional<bool> Seen;
+};
+
+TComPtr<ICvMAPITable> AttachmentTable(const TMessageContent& content, std::string_view messageID) {
+    std::vector<TMailEntry> rows;
+    int number = 0;
+    for (const TMailAttachment& attachment : content.Attachments)
+        rows.push_back(
+            {otUnknown, Concat(messageID, "#", std::to_string(number)), AttachmentValues(number++, attachment)});
+    return CreateTable({PR_ATTACH_NUM, PR_ATTACH_LONG_FILENAME, PR_ATTACH_MIME_TAG, PR_ATTACH_SIZE}, std::move(rows));
+}
+
+TComPtr<ICvMAPIProp> OpenAttachment(TSession& session, TMessageContent content, int number) {
+    if (number < 0 || std::cmp_greater_equal(number, content.Attachments.size()))
+        throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message has no attachment %s!", {std::to_string(number)});
+    TMailAttachment& found = content.Attachments[static_cast<size_t>(number)];
+    std::vector<TCvMAPIPropValue> values = AttachmentValues(number, found);
+    values.insert(values.end(), {{PR_OBJECT_TYPE, cAttachObject}, {PR_ATTACH_DATA_BIN, TBlob{std::move(found.Data)}}});
+    return MakeCom<TAttachment>(session, std::move(values));
+}
+
+/// A change of a value that the object shows at once.
+std::vector<TCvMAPIPropValue> WithValue(std::vector<TCvMAPIPropValue> values, const TCvMAPIPropDef& definition,
+                                        const OleVariant& value) {
+    std::erase_if(values, [&](const auto& each) { return each.Definition.Tag == definition.Tag; });
+    values.push_back({definition, value});
+    return values;
+}
+
+bool IsSeen(const std::vector<TCvMAPIPropValue>& values) {
+    const auto found = std::ranges::find(values, PR_READ.Tag, [](const auto& value) { return value.Definition.Tag; });
+    return found != values.end() && found->Value.As<bool>();
+}
+
 /// A message of a folder. One that is opened for writing keeps its changes until SaveChanges.
 class TMailMessage final : public TEntry<ICvMAPIMessage> {
 public:
@@ -109,39 +169,18 @@ public:
         : TEntry(session, std::move(entry), writable), FFolderID(std::move(folderID)) {}
 
     HRESULT GetAttachmentTable(TComPtr<ICvMAPITable>& table) override {
-        return MAPICall([&] {
-            std::vector<TMailEntry> rows;
-            int number = 0;
-            for (const TMailAttachment& attachment : Content("GetAttachmentTable").Attachments)
-                rows.push_back(
-                    {otUnknown, Concat(FID, "#", std::to_string(number)), AttachmentValues(number++, attachment)});
-            table = CreateTable({PR_ATTACH_NUM, PR_ATTACH_LONG_FILENAME, PR_ATTACH_MIME_TAG, PR_ATTACH_SIZE},
-                                std::move(rows));
-        });
+        return MAPICall([&] { table = AttachmentTable(Content("GetAttachmentTable"), FID); });
     }
 
     HRESULT OpenAttach(int number, TComPtr<ICvMAPIProp>& attachment) override {
-        return MAPICall([&] {
-            TMessageContent content = Content("OpenAttach");
-            if (number < 0 || std::cmp_greater_equal(number, content.Attachments.size()))
-                throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message has no attachment %s!",
-                                            {std::to_string(number)});
-            TMailAttachment& found = content.Attachments[static_cast<size_t>(number)];
-            std::vector<TCvMAPIPropValue> values = AttachmentValues(number, found);
-            values.insert(values.end(),
-                          {{PR_OBJECT_TYPE, cAttachObject}, {PR_ATTACH_DATA_BIN, TBlob{std::move(found.Data)}}});
-            attachment = MakeCom<TAttachment>(FOwner, std::move(values));
-        });
+        return MAPICall([&] { attachment = OpenAttachment(FOwner, Content("OpenAttach"), number); });
     }
 
     HRESULT SetPropValue(const TCvMAPIPropDef& definition, const OleVariant& value) override {
         return MAPICall([&] {
             RequireWritable();
-            TakeChange(definition, value);
-            std::vector<TCvMAPIPropValue> values = Values();
-            std::erase_if(values, [&](const auto& each) { return each.Definition.Tag == definition.Tag; });
-            values.push_back({definition, value});
-            SetValues(std::move(values));
+            FChanges.Take(definition, value);
+            SetValues(WithValue(Values(), definition, value));
         });
     }
 
@@ -150,50 +189,78 @@ public:
             RequireWritable();
             IMailbox& mailbox = FOwner.Mailbox("SaveChanges");
             const std::string content =
-                FID.empty() ? ComposeMessage(FDraft) : ReviseMessage(mailbox.Source(FID), FDraft);
-            const bool seen = FSeen.value_or(!FID.empty() && IsSeen());
-            FID = mailbox.SaveMessage(FFolderID, FID, content, seen);
-            FDraft = {};
-            FSeen.reset();
+                FID.empty() ? ComposeMessage(FChanges.Draft) : ReviseMessage(mailbox.Source(FID), FChanges.Draft);
+            FID =
+                mailbox.SaveMessage(FFolderID, FID, content, FChanges.Seen.value_or(!FID.empty() && IsSeen(Values())));
+            FChanges = {};
             SetValues(LoadAllValues());
         });
     }
 
 private:
     TMessageContent Content(std::string_view operation) const {
-        if (FID.empty())
-            return {};
-        return FOwner.Mailbox(operation).Content(FID);
-    }
-
-    bool IsSeen() const {
-        const auto found =
-            std::ranges::find(Values(), PR_READ.Tag, [](const auto& value) { return value.Definition.Tag; });
-        return found != Values().end() && found->Value.As<bool>();
-    }
-
-    /// What a message file can keep.
-    void TakeChange(const TCvMAPIPropDef& definition, const OleVariant& value) {
-        const auto text = [&] { return value.IsEmpty() ? std::string() : value.As<std::string>(); };
-        switch (definition.Tag) {
-            case PR_SUBJECT.Tag: FDraft.Subject = text(); return;
-            case PR_BODY.Tag: FDraft.Body = text(); return;
-            case PR_SENDER_EMAIL_ADDRESS.Tag: FDraft.From = text(); return;
-            case PR_DISPLAY_TO.Tag: FDraft.To = text(); return;
-            case PR_DISPLAY_CC.Tag: FDraft.Cc = text(); return;
-            case PR_READ.Tag: FSeen = value.As<bool>(); return;
-            case PR_CLIENT_SUBMIT_TIME.Tag:
-                FDraft.Date = static_cast<std::int64_t>(DateTimeToUnix(CvLocalToUTC(value.Scalar()->AsDateTime())));
-                return;
-            default:
-                throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "A message file cannot keep the property %s!",
-                                            {definition.Name});
-        }
+        return FID.empty() ? TMessageContent() : FOwner.Mailbox(operation).Content(FID);
     }
 
     std::string FFolderID;
-    TMessageDraft FDraft;
-    std::optional<bool> FSeen;
+    TMessageChanges FChanges;
+};
+
+/// A message in a file of its own, which SaveChanges replaces atomically.
+class TFileMessage final : public TCvMAPIProp, public virtual ICvMAPIMessage {
+public:
+    TFileMessage(TSession& session, std::string path, bool writable, std::vector<TCvMAPIPropValue> values)
+        : TCvMAPIProp(session, std::move(values)), FOwner(session), FPath(std::move(path)), FWritable(writable) {}
+
+    HRESULT Get_EntryID(TCvMAPIEntryID&) override { return NoSupport("The entry id of a message file"); }
+    HRESULT GetAttachmentTable(TComPtr<ICvMAPITable>& table) override {
+        return MAPICall([&] { table = AttachmentTable(Content(), FPath); });
+    }
+    HRESULT OpenAttach(int number, TComPtr<ICvMAPIProp>& attachment) override {
+        return MAPICall([&] { attachment = OpenAttachment(FOwner, Content(), number); });
+    }
+
+    HRESULT SetPropValue(const TCvMAPIPropDef& definition, const OleVariant& value) override {
+        return MAPICall([&] {
+            RequireWritable();
+            FChanges.Take(definition, value);
+            SetValues(WithValue(Values(), definition, value));
+        });
+    }
+
+    HRESULT SaveChanges() override {
+        return MAPICall([&] {
+            RequireWritable();
+            const bool exists = FileExists(FPath);
+            const std::string content =
+                exists ? ReviseMessage(ReadFile(FPath), FChanges.Draft) : ComposeMessage(FChanges.Draft);
+            try {
+                WriteFileAtomically(FPath, content);
+            } catch (const EOSError& error) {
+                throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
+            }
+            FChanges = {};
+            SetValues(LoadAllValues());
+        });
+    }
+
+protected:
+    TGUID GetMainIntfID() const override { return ICvMAPIMessage::IID; }
+    std::vector<TCvMAPIPropValue> LoadAllValues() override {
+        return FileExists(FPath) ? ReadMessageFile(FPath) : Values();
+    }
+
+private:
+    void RequireWritable() const {
+        if (!FWritable)
+            throw CreateCvMAPIException(MAPI_E_NO_ACCESS, "The message file was opened to read!");
+    }
+    TMessageContent Content() const { return FileExists(FPath) ? ReadMessageFileContent(FPath) : TMessageContent(); }
+
+    TSession& FOwner;
+    std::string FPath;
+    bool FWritable;
+    TMessageChanges FChanges;
 };
 
 HRESULT TFolder::CreateMessage(TComPtr<ICvMAPIMessage>& message) {
@@ -218,6 +285,15 @@ public:
 };
 
 }  // namespace
+
+TComPtr<ICvMAPIMessage> OpenMessageFile(TSession& session, std::string path, bool create,
+                                        std::string_view messageClass) {
+    if (const std::string folder(ExtractFilePath(path)); create && !DirectoryExists(folder.empty() ? "." : folder))
+        throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The folder of the message file \"%s\" does not exist!", {path});
+    std::vector<TCvMAPIPropValue> values =
+        create ? std::vector<TCvMAPIPropValue>{{PR_MESSAGE_CLASS, std::string(messageClass)}} : ReadMessageFile(path);
+    return MakeCom<TFileMessage>(session, std::move(path), create, std::move(values));
+}
 
 TComPtr<ICvMAPIProp> WrapEntry(TSession& session, TMailEntry entry, bool writable) {
     switch (entry.Type) {

@@ -479,6 +479,18 @@ private:
 
 }  // namespace
 
+std::vector<TCvMAPIPropValue> ReadMessageFile(const std::string& path) {
+    auto values = ReadMessage(path, edAll);
+    if (!values)
+        throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message file \"%s\" does not exist!", {path});
+    values->push_back({PR_OBJECT_TYPE, otMessage});
+    return std::move(*values);
+}
+
+TMessageContent ReadMessageFileContent(const std::string& path) {
+    return ReadContent(path);
+}
+
 std::unique_ptr<IMailProvider> CreateMaildirProvider() {
     return std::make_unique<TMaildirProvider>();
 }

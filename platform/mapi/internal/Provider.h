@@ -69,7 +69,12 @@ public:
     virtual std::unique_ptr<IMailbox> Logon(std::string_view profile, std::string_view password) = 0;
 };
 
-/// The provider whose profiles name local Maildirs. It never changes them.
+/// The properties of a message in a file of its own, with all details. Raises MAPI_E_NOT_FOUND without the file.
+std::vector<TCvMAPIPropValue> ReadMessageFile(const std::string& path);
+/// Its bodies and attachments.
+TMessageContent ReadMessageFileContent(const std::string& path);
+
+/// The provider whose profiles name local Maildirs.
 std::unique_ptr<IMailProvider> CreateMaildirProvider();
 
 }  // namespace corvane

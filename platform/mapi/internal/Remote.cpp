@@ -38,6 +38,35 @@ public:
         return Remote<&ICvMAPIValueList::Get_Item>(index, value);
     }
     HRESULT Get_Count(int& count) override { return Remote<&ICvMAPIValueList::Get_Count>(count); }
+    HRESULT Add(std::string_view name, const OleVariant& value) override {
+        return Remote<&ICvMAPIValueList::Add>(name, value);
+    }
+};
+
+template <class Interface, class Item>
+class TRemoteList final : public TProxy<Interface> {
+public:
+    using TProxy<Interface>::TProxy;
+    HRESULT Get_Item(int index, Item& item) override {
+        return this->template Remote<&Interface::Get_Item>(index, item);
+    }
+    HRESULT Get_Count(int& count) override { return this->template Remote<&Interface::Get_Count>(count); }
+    HRESULT Add(const Item& item) override { return this->template Remote<&Interface::Add>(item); }
+};
+
+class TRemotePropValueList final : public TProxy<ICvMAPIPropValueList> {
+public:
+    using TProxy::TProxy;
+    HRESULT Get_Item(int index, TComPtr<ICvMAPIProperty>& property) override {
+        return Remote<&I::Get_Item>(index, property);
+    }
+    HRESULT Get_Count(int& count) override { return Remote<&I::Get_Count>(count); }
+    HRESULT Add(const TCvMAPIPropDef& definition, const OleVariant& value) override {
+        return Remote<&I::Add>(definition, value);
+    }
+
+private:
+    using I = ICvMAPIPropValueList;
 };
 
 class TRemoteProperty final : public TProxy<ICvMAPIProperty> {
@@ -345,6 +374,9 @@ const TKind cKinds[] = {
     Kind<ICvMAPIValue, TRemoteValue>(),
     Kind<ICvMAPIProperties, TRemoteProperties>(),
     Kind<ICvMAPIProperty, TRemoteProperty>(),
+    Kind<ICvMAPIPropList, TRemoteList<ICvMAPIPropList, TCvMAPIPropDef>>(),
+    Kind<ICvMAPIEntryIDList, TRemoteList<ICvMAPIEntryIDList, TCvMAPIEntryID>>(),
+    Kind<ICvMAPIPropValueList, TRemotePropValueList>(),
     Kind<IStream, TRemoteStream>(),
     Kind<ICvMAPIFolderDialog, TRemoteFolderDialog>(),
     Kind<ICvMAPILogonInfo, TRemoteLogonInfo>(),
@@ -402,15 +434,6 @@ TComPtr<IUnknown> TakeObject(TWireReader& reader, const TGUID& iid) {
     TComPtr<IUnknown> object;
     OleCheck(proxy->QueryInterface(iid, object));
     return object;
-}
-
-std::string_view InternPropName(std::string_view name) {
-    static TImmortal<std::pair<std::mutex, std::set<std::string, std::less<>>>> names;
-    const std::scoped_lock lock(names->first);
-    auto found = names->second.find(name);
-    if (found == names->second.end())
-        found = names->second.emplace(name).first;
-    return *found;
 }
 
 namespace wire {

@@ -70,9 +70,6 @@ void PutObject(TWireWriter& writer, IUnknown* object, const TGUID& declared);
 /// The proxy of what `PutObject` sent, as that interface. Raises when it lacks the interface.
 TComPtr<IUnknown> TakeObject(TWireReader& reader, const TGUID& iid);
 
-/// Keeps a name that came from the other side for as long as the process lives, since definitions refer to names.
-std::string_view InternPropName(std::string_view name);
-
 namespace wire {
 
 template <class T>
