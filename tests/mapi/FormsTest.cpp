@@ -26,6 +26,7 @@ extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reser
 namespace corvane::test {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -296,16 +297,25 @@ TEST_F(Forms, QtsLoopDeliversTheEventsOfSendReceive) {
 }
 
 #ifdef MAILBOX_EXAMPLE
-TEST(MailboxExample, ShowsBothForms) {
+TEST(MailboxExample, ShowsBothFormsAndPrintsTheSameInEitherProcess) {
     const TTempDir pictures;
     const std::vector<std::string> command{ProgramPath("mailbox"), "--screenshots", pictures.Path()};
     const std::string settings = "CORVANE_CONFIG_DIR=" + SourcePath("examples/mailbox/sample");
     const std::string leaks = "LSAN_OPTIONS=suppressions=" + pictures.Write("leaks", __lsan_default_suppressions());
     const TRunResult result = RunProcess(command, {settings, leaks});
     EXPECT_EQ(result.ExitCode, 0) << result.Output;
-    EXPECT_THAT(result.Output, HasSubstr("The inbox has 5 messages."));
+    EXPECT_THAT(result.Output, AllOf(HasSubstr("The inbox has 6 messages."), HasSubstr("Folder Sent: 1 messages"),
+                                     HasSubstr("the notes are attached"), HasSubstr("2. Tests in both processes.")));
     EXPECT_EQ(QImage(pictures.Path("mail-fields.png").c_str()).size(), QSize(640, 480));
-    EXPECT_EQ(QImage(pictures.Path("mail-properties.png").c_str()).size(), QSize(814, 480));
+    const QImage properties(pictures.Path("mail-properties.png").c_str());
+    EXPECT_EQ(properties.size(), QSize(814, 480));
+
+    std::vector<std::string> isolated = command;
+    isolated.insert(isolated.begin() + 1, {"--client", "Isolated"});
+    const TRunResult remote = RunProcess(isolated, {settings, leaks});
+    EXPECT_EQ(remote.ExitCode, 0) << remote.Output;
+    EXPECT_EQ(remote.Output, result.Output);
+    EXPECT_TRUE(QImage(pictures.Path("mail-properties.png").c_str()) == properties);
 
     EXPECT_THAT(RunProcess(command, {settings, "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}).Output,
                 HasSubstr("without a display"));

@@ -82,11 +82,21 @@ struct TIsComPtr<TComPtr<T>> : std::true_type {
     using TInterface = T;
 };
 
-/// How one type of argument crosses.
+/// How one type of argument crosses. An unsigned 64-bit number goes as its bits, since a variant holds no such number.
 template <class T>
 struct TCodec {
-    static void Put(TWireWriter& writer, const T& value) { writer.Put(OleVariant(value)); }
-    static void Take(TWireReader& reader, T& value) { value = reader.Take().template As<T>(); }
+    static void Put(TWireWriter& writer, const T& value) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8)
+            writer.Put(OleVariant(static_cast<std::int64_t>(value)));
+        else
+            writer.Put(OleVariant(value));
+    }
+    static void Take(TWireReader& reader, T& value) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8)
+            value = static_cast<T>(reader.Take().template As<std::int64_t>());
+        else
+            value = reader.Take().template As<T>();
+    }
 };
 
 template <>
