@@ -62,7 +62,8 @@ std::string BytesOf(GMimeDataWrapper* content) {
     return {reinterpret_cast<const char*>(bytes->data), bytes->len};
 }
 
-std::string MessageBytesOf(GMimeMessage* message) {
+/// The message as it would be sent.
+std::string ToText(GMimeMessage* message) {
     if (!message)
         return {};
     const TGObject<GMimeStream> stream(g_mime_stream_mem_new());
@@ -99,7 +100,7 @@ void Collect(GMimeObject*, GMimeObject* part, gpointer target) {
         attachment.FileName = name ? name : "";
         attachment.Data = BytesOf(g_mime_part_get_content(GMIME_PART(part)));
     } else if (GMIME_IS_MESSAGE_PART(part)) {
-        attachment.Data = MessageBytesOf(g_mime_message_part_get_message(GMIME_MESSAGE_PART(part)));
+        attachment.Data = ToText(g_mime_message_part_get_message(GMIME_MESSAGE_PART(part)));
     }
     content.Attachments.push_back(std::move(attachment));
 }
@@ -163,13 +164,6 @@ void Apply(GMimeMessage* message, const TMessageDraft& draft) {
                                         "Only the body of a message that is one plain text can be replaced!");
         SetBodyText(message, *draft.Body);
     }
-}
-
-std::string ToText(GMimeMessage* message) {
-    const TGObject<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream.get());
-    const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-    return {reinterpret_cast<const char*>(bytes->data), bytes->len};
 }
 
 }  // namespace
