@@ -118,6 +118,18 @@ TEST_F(Sync, ABlockingFlushRaisesTheLastErrorThatNobodyHandled) {
     EXPECT_THAT(Reported, ElementsAre("Handler failed"));
 }
 
+TEST_F(Sync, OnlyAnObjectInAUniquePointerCanBeHandedToItself) {
+    using THandOver = decltype(&TCvOutlookSyncObjects::DestroyAfterSync);
+    static_assert(std::is_invocable_v<THandOver, std::unique_ptr<TCvOutlookSyncObjects>>);
+    static_assert(!std::is_invocable_v<THandOver, TCvOutlookSyncObjects&>);
+    EXPECT_FALSE(Make(0)->GetDestroyAfterSync());
+    TCvOutlookSyncObjects& objects = MakeSelfFreeing(1);
+    EXPECT_TRUE(objects.GetDestroyAfterSync());
+    objects.FlushQueues(false);
+    End(0);
+    EXPECT_TRUE(IsFreed());
+}
+
 TEST_F(Sync, ItFreesItselfAfterTheLastGroupEvenIfThatFails) {
     MakeSelfFreeing(2).FlushQueues(false);
     EXPECT_THAT(Calls, ElementsAre("0.Start() at 0", "1.Start() at 0"));
