@@ -217,7 +217,12 @@ struct TParam<std::span<const std::byte>> {
     static void PutArgument(TWireWriter& writer, std::span<const std::byte> value) {
         writer.Put(TBlob{std::string(reinterpret_cast<const char*>(value.data()), value.size())});
     }
-    static void TakeArgument(TWireReader& reader, std::string& value) { value = reader.Take().Blob()->Bytes; }
+    static void TakeArgument(TWireReader& reader, std::string& value) {
+        const TBlob* bytes = reader.Take().Blob();
+        if (!bytes)
+            throw EOleException("The other process sent no bytes!", DISP_E_TYPEMISMATCH);
+        value = bytes->Bytes;
+    }
     static std::span<const std::byte> Pass(std::string& value) { return std::as_bytes(std::span(value)); }
 };
 
