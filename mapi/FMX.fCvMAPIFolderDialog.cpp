@@ -24,7 +24,13 @@ HRESULT TCvMAPIFolderDialogImpl::Execute(bool& chosen) {
     chosen = false;
     return MAPICall([&] {
         CheckActive("Execute", true);
-        chosen = TFrmCvMAPIFolderDialog().Execute(*this);
+        std::unique_ptr<TFrmCvMAPIFolderDialog> form;
+        try {
+            form = std::make_unique<TFrmCvMAPIFolderDialog>();
+        } catch (const EUserInterfaceError&) {
+            return;  // where no form can be made, nothing can be picked either
+        }
+        chosen = form->Execute(*this);
     });
 }
 

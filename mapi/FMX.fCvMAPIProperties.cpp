@@ -44,7 +44,7 @@ TFrmCvMAPIProperties::TFrmCvMAPIProperties(TComponent* owner) : TForm(owner, Set
 }
 
 void TFrmCvMAPIProperties::SetPropObj(TCvMAPIProp& mapiProp) {
-    const auto* session = dynamic_cast<const TSession*>(&mapiProp.GetSession());
+    const auto* session = dynamic_cast<const TCvMAPISessionBase*>(&mapiProp.GetSession());
     if (!session)
         throw EInvalidCast("Invalid class typecast");
     if (session->MustFetchValuesFirst())

@@ -129,8 +129,13 @@ TCvOutlookSyncObjects::TCvOutlookSyncObjects(ICvMAPISession& mapiSession, TComPt
         FSyncObjects.push_back(std::make_unique<TCvOutlookSyncObject>(*this, FOleSyncObjects.Call("Item", i)));
 }
 
-TCvOutlookSyncObjects::~TCvOutlookSyncObjects() {
-    DestroyAfterSync = false;
+TCvOutlookSyncObjects::~TCvOutlookSyncObjects() = default;
+
+TCvOutlookSyncObjects& TCvOutlookSyncObjects::DestroyAfterSync(std::unique_ptr<TCvOutlookSyncObjects> objects) {
+    CvAssert(objects != nullptr, "There is no object to hand over!");
+    TCvOutlookSyncObjects& self = *objects;
+    self.FSelf = std::move(objects);
+    return self;
 }
 
 void TCvOutlookSyncObjects::FlushQueues(bool blocking) {
@@ -179,12 +184,12 @@ void TCvOutlookSyncObjects::DoSyncEnd(TCvOutlookSyncObject& sender) {
 }
 
 void TCvOutlookSyncObjects::RequestDestroy() {
-    if (DestroyAfterSync)
+    if (FSelf)
         PostMessage(FWindow.GetHandle(), {cCheckDestroyMessage});
 }
 
 void TCvOutlookSyncObjects::WndProc(const TMessage& message) {
-    if (message.Msg == cCheckDestroyMessage && DestroyAfterSync)
+    if (message.Msg == cCheckDestroyMessage && FSelf)
         CheckDestroy();
 }
 
@@ -192,15 +197,17 @@ void TCvOutlookSyncObjects::CheckDestroy() {
     if (FUsers > 0)
         FDestroyPutOff = true;
     else if (std::ranges::none_of(FSyncObjects, &TCvOutlookSyncObject::FBusy))
-        delete this;
+        FSelf.reset();  // the last that this object does
 }
 
 void OutlookFlushQueus(ICvMAPISession& session, bool blocking) {
     auto syncObjects = std::make_unique<TCvOutlookSyncObjects>(session);
-    syncObjects->DestroyAfterSync = !blocking;
-    syncObjects->FlushQueues(blocking);
-    if (!blocking)
-        std::ignore = syncObjects.release();  // it owns itself now
+    if (blocking)
+        return syncObjects->FlushQueues(true);
+    TCvOutlookSyncObjects& objects = TCvOutlookSyncObjects::DestroyAfterSync(std::move(syncObjects));
+    TScopeGuard freeOnFailure([&] { objects.FSelf.reset(); });
+    objects.FlushQueues(false);
+    freeOnFailure.Dismiss();
 }
 
 }  // namespace corvane

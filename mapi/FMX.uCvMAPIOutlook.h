@@ -66,9 +66,12 @@ public:
     /// ECvMAPIException. Otherwise it starts them all and returns. With no group it runs the send/receive command.
     void FlushQueues(bool blocking);
 
-    /// The object frees itself, from the message loop, once no group is running any more. Only for one that was made
-    /// with std::make_unique and has been released from that pointer.
-    bool DestroyAfterSync = false;
+    /// Hands the object to itself: it frees itself, from the message loop, once no group is running any more. Until
+    /// then the reference stays valid.
+    static TCvOutlookSyncObjects& DestroyAfterSync(std::unique_ptr<TCvOutlookSyncObjects> objects);
+    /// Whether the object owns itself.
+    bool GetDestroyAfterSync() const { return FSelf != nullptr; }
+
     TCvSyncClock Clock;
 
     /// A handler must not destroy this object.
@@ -86,6 +89,7 @@ protected:
 
 private:
     friend TCvOutlookSyncObject;
+    friend void OutlookFlushQueus(ICvMAPISession& session, bool blocking);
     class TInUse;
 
     void RequestDestroy();
@@ -101,6 +105,8 @@ private:
     std::string FErrorMsg;
     /// Last, since a group that is stopped by its destructor may still report to the members above.
     std::vector<std::unique_ptr<TCvOutlookSyncObject>> FSyncObjects;
+    /// Set while the object owns itself.
+    std::unique_ptr<TCvOutlookSyncObjects> FSelf;
 };
 
 /// Runs the session's send/receive, and waits for it or not.

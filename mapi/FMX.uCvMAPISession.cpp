@@ -165,6 +165,8 @@ void TCvMAPISession::SetMAPIClient(std::string value) {
             {ClassName()});
     if (!value.empty() && !IsInstalled(value)) {
         FMAPIClient.clear();
+        if (FIntSession)
+            OleCheck(FIntSession->Set_MAPIClient(""));
         throw CreateCvMAPIException(E_FAIL, "%s.SetMAPIClient failed. \"%s\" is not installed on this system!",
                                     {ClassName(), value});
     }

@@ -94,6 +94,9 @@ protected:
     virtual TComPtr<ICvMAPISession> CreateIntSession(bool outOfProcess);
     /// Logs off, and lets go of the internal session even when that fails.
     void ReleaseIntSession();
+    /// Shows the profiles and asks for the password, in front of `ParentWindowHandle`. Fails where there is no display.
+    HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, bool askPassword, std::string& profile,
+                            std::string& password) override;
 
 private:
     friend TCvMAPILogonInfo;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mapi/SessionInterfaces.h"
+#include "platform/mapi/LogonSettings.h"
 #include "platform/rtl/Object.h"
 
 namespace corvane {
@@ -35,45 +35,41 @@ protected:
     TComPtr<Live> FLive;
 };
 
+/// The logon settings. Each accessor goes through the one list of them, `cCvMAPILogonSettings`, which also says which
+/// of them shape the session itself: a change of one of those logs off, and the next use makes a new internal session.
 class TCvMAPILogonInfo : public TCvMAPIMirroredSettings<ICvMAPILogonInfo> {
 public:
     explicit TCvMAPILogonInfo(TCvMAPISession* owner = nullptr) : FOwner(owner) {}
 
-    std::string GetProfileName() const { return Read(FProfileName, &TLive::Get_ProfileName); }
-    void SetProfileName(std::string_view value) { Write(FProfileName, &TLive::Set_ProfileName, value); }
+    std::string GetProfileName() const { return Get<&TLive::Get_ProfileName>(); }
+    void SetProfileName(std::string_view value) { Set<&TLive::Set_ProfileName>(value); }
     /// Never written to a form file.
-    std::string GetPassword() const { return Read(FPassword, &TLive::Get_Password); }
-    void SetPassword(std::string_view value) { Write(FPassword, &TLive::Set_Password, value); }
-    bool GetShared() const { return Read(FShared, &TLive::Get_Shared); }
-    void SetShared(bool value) { Write(FShared, &TLive::Set_Shared, value); }
-    bool GetProfileRequired() const { return Read(FProfileRequired, &TLive::Get_ProfileRequired); }
-    void SetProfileRequired(bool value) { Write(FProfileRequired, &TLive::Set_ProfileRequired, value); }
-    bool GetForceDownload() const { return Read(FForceDownload, &TLive::Get_ForceDownload); }
-    void SetForceDownload(bool value) { Write(FForceDownload, &TLive::Set_ForceDownload, value); }
-    bool GetShowLogonDialog() const { return Read(FShowLogonDialog, &TLive::Get_ShowLogonDialog); }
-    void SetShowLogonDialog(bool value) { Write(FShowLogonDialog, &TLive::Set_ShowLogonDialog, value); }
-    bool GetNewSession() const { return Read(FNewSession, &TLive::Get_NewSession); }
-    void SetNewSession(bool value) { Write(FNewSession, &TLive::Set_NewSession, value); }
-    bool GetNoMail() const { return Read(FNoMail, &TLive::Get_NoMail); }
-    void SetNoMail(bool value) { Write(FNoMail, &TLive::Set_NoMail, value); }
-    bool GetShowPasswordDialog() const { return Read(FShowPasswordDialog, &TLive::Get_ShowPasswordDialog); }
-    void SetShowPasswordDialog(bool value) { Write(FShowPasswordDialog, &TLive::Set_ShowPasswordDialog, value); }
-    bool GetShowServiceDialog() const { return Read(FShowServiceDialog, &TLive::Get_ShowServiceDialog); }
-    void SetShowServiceDialog(bool value) { Write(FShowServiceDialog, &TLive::Set_ShowServiceDialog, value); }
-    bool GetShortTimeOut() const { return Read(FShortTimeOut, &TLive::Get_ShortTimeOut); }
-    void SetShortTimeOut(bool value) { Write(FShortTimeOut, &TLive::Set_ShortTimeOut, value); }
-
-    /// These three shape the session itself: a change logs off, and the next use makes a new internal session.
-    bool GetUseExtendedMAPI() const { return Read(FUseExtendedMAPI, &TLive::Get_UseExtendedMAPI); }
-    void SetUseExtendedMAPI(bool value) { Reshape(FUseExtendedMAPI, &TLive::Get_UseExtendedMAPI, value); }
-    bool GetNTService() const { return Read(FNtService, &TLive::Get_NTService); }
-    void SetNTService(bool value) { Reshape(FNtService, &TLive::Get_NTService, value); }
-    bool GetMultiThreadedNotifications() const {
-        return Read(FMultiThreadedNotifications, &TLive::Get_MultiThreadedNotifications);
-    }
-    void SetMultiThreadedNotifications(bool value) {
-        Reshape(FMultiThreadedNotifications, &TLive::Get_MultiThreadedNotifications, value);
-    }
+    std::string GetPassword() const { return Get<&TLive::Get_Password>(); }
+    void SetPassword(std::string_view value) { Set<&TLive::Set_Password>(value); }
+    bool GetShared() const { return Get<&TLive::Get_Shared>(); }
+    void SetShared(bool value) { Set<&TLive::Set_Shared>(value); }
+    bool GetProfileRequired() const { return Get<&TLive::Get_ProfileRequired>(); }
+    void SetProfileRequired(bool value) { Set<&TLive::Set_ProfileRequired>(value); }
+    bool GetForceDownload() const { return Get<&TLive::Get_ForceDownload>(); }
+    void SetForceDownload(bool value) { Set<&TLive::Set_ForceDownload>(value); }
+    bool GetShowLogonDialog() const { return Get<&TLive::Get_ShowLogonDialog>(); }
+    void SetShowLogonDialog(bool value) { Set<&TLive::Set_ShowLogonDialog>(value); }
+    bool GetNewSession() const { return Get<&TLive::Get_NewSession>(); }
+    void SetNewSession(bool value) { Set<&TLive::Set_NewSession>(value); }
+    bool GetNoMail() const { return Get<&TLive::Get_NoMail>(); }
+    void SetNoMail(bool value) { Set<&TLive::Set_NoMail>(value); }
+    bool GetShowPasswordDialog() const { return Get<&TLive::Get_ShowPasswordDialog>(); }
+    void SetShowPasswordDialog(bool value) { Set<&TLive::Set_ShowPasswordDialog>(value); }
+    bool GetShowServiceDialog() const { return Get<&TLive::Get_ShowServiceDialog>(); }
+    void SetShowServiceDialog(bool value) { Set<&TLive::Set_ShowServiceDialog>(value); }
+    bool GetShortTimeOut() const { return Get<&TLive::Get_ShortTimeOut>(); }
+    void SetShortTimeOut(bool value) { Set<&TLive::Set_ShortTimeOut>(value); }
+    bool GetUseExtendedMAPI() const { return Get<&TLive::Get_UseExtendedMAPI>(); }
+    void SetUseExtendedMAPI(bool value) { Set<&TLive::Set_UseExtendedMAPI>(value); }
+    bool GetNTService() const { return Get<&TLive::Get_NTService>(); }
+    void SetNTService(bool value) { Set<&TLive::Set_NTService>(value); }
+    bool GetMultiThreadedNotifications() const { return Get<&TLive::Get_MultiThreadedNotifications>(); }
+    void SetMultiThreadedNotifications(bool value) { Set<&TLive::Set_MultiThreadedNotifications>(value); }
 
     static void Describe(TCvTypeBuilder<TCvMAPILogonInfo, TPersistent>& type);
 
@@ -83,24 +79,31 @@ protected:
 private:
     friend TCvMAPISession;
 
+    /// The live value while there is an internal session, or else the field.
+    template <auto Getter>
+    typename TCvMAPIGetterValue<decltype(Getter)>::TValue Get() const {
+        return FLive ? OleCall(FLive, Getter) : LogonValueOf<Getter>(FValues);
+    }
+    /// Stores the value, and hands it to the internal session or else, when it shapes that, lets go of it.
+    template <auto Setter, class Value>
+    void Set(Value value) {
+        constexpr const auto& cSetting = LogonSettingOf<Setter>();
+        LogonValueOf<Setter>(FValues) = value;
+        if (!FLive)
+            return;
+        if constexpr (cSetting.ShapesSession) {
+            if (OleCall(FLive, std::remove_cvref_t<decltype(cSetting)>::cGetter) != value)
+                ReleaseOwnersSession();
+        } else {
+            OleCall(FLive, Setter, value);
+        }
+    }
+
+    void ReleaseOwnersSession();
     void PushTo(TLive& live) const;
-    void Reshape(bool& field, HRESULT (TLive::*get)(bool&), bool value);
 
     TCvMAPISession* FOwner;
-    std::string FProfileName;
-    std::string FPassword;
-    bool FUseExtendedMAPI = false;
-    bool FShared = false;
-    bool FProfileRequired = false;
-    bool FForceDownload = false;
-    bool FShowLogonDialog = false;
-    bool FNewSession = false;
-    bool FNoMail = false;
-    bool FNtService = false;
-    bool FShowPasswordDialog = false;
-    bool FShowServiceDialog = false;
-    bool FShortTimeOut = false;
-    bool FMultiThreadedNotifications = false;
+    TCvMAPILogonValues FValues;
 };
 
 class TCvMAPILogoffInfo : public TCvMAPIMirroredSettings<ICvMAPILogoffInfo> {

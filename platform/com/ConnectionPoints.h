@@ -53,6 +53,7 @@ public:
                 OleCheck((*events.*method)(args...));
         });
     }
+    bool HasSinks() const { return !FSinks.empty(); }
     /// Sends a late-bound event to every sink, whatever the others answer.
     void Broadcast(TDispID dispId, std::initializer_list<OleVariant> args = {});
 

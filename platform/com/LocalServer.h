@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/com/Dispatch.h"
 #include "platform/rtl/Sync.h"
@@ -11,6 +12,15 @@
 namespace corvane {
 
 class TChannel;
+
+/// What an object of the other process answers besides IDispatch: a call of one of its interface's methods, chosen by
+/// the method's place in that interface.
+struct IRemoteCall : virtual IUnknown {
+    static constexpr TGUID IID = StringToGUID("{6C0E3B52-7D11-4F4B-9A4E-3E2C8B0B51D7}");
+
+    /// `args` in the order of the parameters. `results` gets the values that the method gives back.
+    virtual HRESULT CallSlot(int slot, std::span<const OleVariant> args, std::vector<OleVariant>& results) = 0;
+};
 
 /// Starts a server program and returns its root object. The process ends when the last of its objects is released, or
 /// with this process. Once it has died, calls fail with RPC_E_DISCONNECTED. Raises EOleException.

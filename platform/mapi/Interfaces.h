@@ -2,6 +2,7 @@
 
 // What a session hands out: stores, folders, messages, their tables and their properties. Indexes count from 0.
 
+#include "platform/com/Stream.h"
 #include "platform/mapi/Properties.h"
 
 namespace corvane {
@@ -28,6 +29,36 @@ struct ICvMAPIValueList : virtual IDispatch {
 
     virtual HRESULT Get_Item(int index, TComPtr<ICvMAPIValue>& value) = 0;
     virtual HRESULT Get_Count(int& count) = 0;
+    /// MAPI_E_NO_ACCESS for the fields of a table's row.
+    virtual HRESULT Add(std::string_view name, const OleVariant& value) = 0;
+};
+
+/// Definitions of properties, to name the values that GetPropValues loads.
+struct ICvMAPIPropList : virtual IDispatch {
+    static constexpr TGUID IID = StringToGUID("{2E6A3B1F-90C4-4D7E-8F0A-5B2D61C7E934}");
+
+    virtual HRESULT Get_Item(int index, TCvMAPIPropDef& definition) = 0;
+    virtual HRESULT Get_Count(int& count) = 0;
+    virtual HRESULT Add(const TCvMAPIPropDef& definition) = 0;
+};
+
+struct ICvMAPIEntryIDList : virtual IDispatch {
+    static constexpr TGUID IID = StringToGUID("{7B0C9D24-3F61-4A85-B2E7-C40A19D85F62}");
+
+    virtual HRESULT Get_Item(int index, TCvMAPIEntryID& id) = 0;
+    virtual HRESULT Get_Count(int& count) = 0;
+    virtual HRESULT Add(const TCvMAPIEntryID& id) = 0;
+};
+
+struct ICvMAPIProperty;
+
+/// Values with their definitions.
+struct ICvMAPIPropValueList : virtual IDispatch {
+    static constexpr TGUID IID = StringToGUID("{D4F81E37-6A2B-4C90-9E15-28B7C3A04D81}");
+
+    virtual HRESULT Get_Item(int index, TComPtr<ICvMAPIProperty>& property) = 0;
+    virtual HRESULT Get_Count(int& count) = 0;
+    virtual HRESULT Add(const TCvMAPIPropDef& definition, const OleVariant& value) = 0;
 };
 
 /// Rows as they were when the table was made, and a cursor that starts before the first.
@@ -74,13 +105,10 @@ struct ICvMAPIProperties : virtual IDispatch {
 // The provider makes none of these: the operations that would give one answer MAPI_E_NO_SUPPORT.
 struct ICvMAPIAddressBook : virtual IDispatch {};
 struct ICvMAPIAdminServices : virtual IDispatch {};
-struct ICvMAPIEntryIDList : virtual IDispatch {};
 struct ICvMAPIExchangeManageStore : virtual IDispatch {};
 struct ICvMAPIFormManager : virtual IDispatch {};
 struct ICvMAPIProfileAdmin : virtual IDispatch {};
 struct ICvMAPIProfSect : virtual IDispatch {};
-struct ICvMAPIPropList : virtual IDispatch {};
-struct ICvMAPIPropValueList : virtual IDispatch {};
 struct ICvMAPIStatusTable : virtual ICvMAPITableBase {};
 
 /// A store, a folder or a message.
@@ -90,14 +118,26 @@ struct ICvMAPIProp : virtual ICvMAPIWrapper {
     virtual HRESULT Get_EntryID(TCvMAPIEntryID& id) = 0;
     /// The values loaded so far. Without Extended MAPI a message starts with only those of its table row.
     virtual HRESULT Get_Properties(TComPtr<ICvMAPIProperties>& properties) = 0;
-    /// Loads values afresh. Null stands for all of them.
+    /// Loads values afresh: those of the list, or all when it is null.
     virtual HRESULT GetPropValues(ICvMAPIPropList* list) = 0;
     /// Shows the properties in a modal form.
     virtual HRESULT ShowProperties() = 0;
+    /// A text (in UTF-8) or binary value as a stream of its bytes, from the start. MAPI_E_NOT_FOUND when the object has
+    /// no such value.
+    virtual HRESULT OpenProperty(std::uint32_t tag, TComPtr<IStream>& stream) = 0;
+    /// Changes a value, or adds it. The store keeps it from `SaveChanges` on; MAPI_E_NO_ACCESS for an object that was
+    /// opened to read.
+    virtual HRESULT SetPropValue(const TCvMAPIPropDef& definition, const OleVariant& value) = 0;
+    virtual HRESULT SaveChanges() = 0;
 };
 
 struct ICvMAPIMessage : virtual ICvMAPIProp {
     static constexpr TGUID IID = StringToGUID("{573590A9-8B2F-46A0-BEB9-6C9C90B20B86}");
+
+    /// One row for each attachment, with its number, name, content type and size.
+    virtual HRESULT GetAttachmentTable(TComPtr<ICvMAPITable>& table) = 0;
+    /// The attachment of that number, whose PR_ATTACH_DATA_BIN opens as a stream.
+    virtual HRESULT OpenAttach(int number, TComPtr<ICvMAPIProp>& attachment) = 0;
 };
 
 struct ICvMAPIFolder : virtual ICvMAPIProp {
@@ -106,6 +146,9 @@ struct ICvMAPIFolder : virtual ICvMAPIProp {
     /// The messages, and the folders directly below this one.
     virtual HRESULT GetContentsTable(TComPtr<ICvMAPITable>& table) = 0;
     virtual HRESULT GetHierarchyTable(TComPtr<ICvMAPITable>& table) = 0;
+    /// A message that the folder holds once it has been saved.
+    virtual HRESULT CreateMessage(TComPtr<ICvMAPIMessage>& message) = 0;
+    virtual HRESULT DeleteMessage(const TCvMAPIEntryID& entryID) = 0;
 };
 
 struct ICvMAPIMsgStore : virtual ICvMAPIProp {

@@ -2,7 +2,11 @@
 
 #include <fmt/core.h>
 
+#include <mutex>
+#include <set>
+
 #include "platform/common/Codings.h"
+#include "platform/rtl/Immortal.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -13,6 +17,15 @@ std::string TCvMAPIPropValue::AsString() const {
     if (const Variant* scalar = Value.Scalar(); scalar && scalar->VarType() == varDate)
         return ReplaceAll(DateTimeToISO8601(scalar->AsDateTime()), "T", " ");
     return Value.As<std::string>();
+}
+
+std::string_view InternPropName(std::string_view name) {
+    static TImmortal<std::pair<std::mutex, std::set<std::string, std::less<>>>> names;
+    const std::scoped_lock lock(names->first);
+    auto found = names->second.find(name);
+    if (found == names->second.end())
+        found = names->second.emplace(name).first;
+    return *found;
 }
 
 TCvMAPIPropInfo GetPropInfo(const TCvMAPIPropDef& definition, bool withName) {

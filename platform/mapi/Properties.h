@@ -43,6 +43,14 @@ inline constexpr TCvMAPIPropDef PR_DISPLAY_NAME{0x3001001F, "PR_DISPLAY_NAME"};
 inline constexpr TCvMAPIPropDef PR_DEFAULT_STORE{0x3400000B, "PR_DEFAULT_STORE"};
 inline constexpr TCvMAPIPropDef PR_CONTENT_COUNT{0x36020003, "PR_CONTENT_COUNT"};
 inline constexpr TCvMAPIPropDef PR_CONTENT_UNREAD{0x36030003, "PR_CONTENT_UNREAD"};
+inline constexpr TCvMAPIPropDef PR_HASATTACH{0x0E1B000B, "PR_HASATTACH"};
+inline constexpr TCvMAPIPropDef PR_BODY{0x1000001F, "PR_BODY"};
+inline constexpr TCvMAPIPropDef PR_HTML{0x10130102, "PR_HTML"};
+inline constexpr TCvMAPIPropDef PR_ATTACH_SIZE{0x0E200003, "PR_ATTACH_SIZE"};
+inline constexpr TCvMAPIPropDef PR_ATTACH_NUM{0x0E210003, "PR_ATTACH_NUM"};
+inline constexpr TCvMAPIPropDef PR_ATTACH_DATA_BIN{0x37010102, "PR_ATTACH_DATA_BIN"};
+inline constexpr TCvMAPIPropDef PR_ATTACH_LONG_FILENAME{0x3707001F, "PR_ATTACH_LONG_FILENAME"};
+inline constexpr TCvMAPIPropDef PR_ATTACH_MIME_TAG{0x370E001F, "PR_ATTACH_MIME_TAG"};
 
 struct TCvMAPIPropValue {
     TCvMAPIPropDef Definition;
@@ -57,6 +65,9 @@ struct TCvMAPIPropInfo {
     OleVariant ID;
     TGUID PropSet{};
 };
+
+/// Keeps a name for as long as the process lives, since definitions refer to their names.
+std::string_view InternPropName(std::string_view name);
 
 /// Whether the property is named; with `withName`, also its identifier and its property set.
 TCvMAPIPropInfo GetPropInfo(const TCvMAPIPropDef& definition, bool withName);

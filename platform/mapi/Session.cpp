@@ -41,6 +41,9 @@ IMailbox& TSession::Mailbox(std::string_view operation) const {
 
 TComPtr<IDispatch> TSession::SendReceiveGroup(std::string_view operation) {
     Mailbox(operation);
+    if (FNoMail)
+        throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "%s failed, because the session logged on with NoMail!",
+                                    {operation});
     if (!FSendReceive)
         FSendReceive = CreateSendReceiveGroup(FMailbox);
     return FSendReceive;
@@ -50,13 +53,27 @@ bool TSession::MustFetchValuesFirst() const {
     return !OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_UseExtendedMAPI);
 }
 
-std::string TSession::ProfileToLogOn() {
-    std::string name = OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_ProfileName);
-    if (name.empty() && !OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_ProfileRequired))
+std::pair<std::string, std::string> TSession::CredentialsToLogOn() {
+    using I = ICvMAPILogonInfo;
+    std::string name = OleCall(FLogonInfo, &I::Get_ProfileName);
+    std::string password = OleCall(FLogonInfo, &I::Get_Password);
+    if (name.empty() && !OleCall(FLogonInfo, &I::Get_ProfileRequired))
         name = Provider().DefaultProfile();
+    const bool pickProfile = OleCall(FLogonInfo, &I::Get_ShowLogonDialog);
+    const bool askPassword =
+        OleCall(FLogonInfo, &I::Get_ShowPasswordDialog) && (pickProfile || Provider().HasPassword(name));
+    if (pickProfile || askPassword) {
+        if (!FEvents.HasSinks())
+            throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "Logon failed, because there is nobody to show the dialog!");
+        const std::string profiles = pickProfile ? Join(Provider().Profiles(), "\n") : "";
+        FEvents.Notify(&ICvMAPISessionDEvents::ShowLogonDialog, *this, std::string_view(profiles), askPassword, name,
+                       password);
+        if (name.empty())
+            throw CreateCvMAPIException(MAPI_E_USER_CANCEL, "Logon failed, because it was cancelled!");
+    }
     if (name.empty())
         throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "Logon failed, because no profile is named!");
-    return name;
+    return {std::move(name), std::move(password)};
 }
 
 HRESULT TSession::Logon() {
@@ -64,9 +81,10 @@ HRESULT TSession::Logon() {
         if (FMailbox)
             return;
         FEvents.Notify(&ICvMAPISessionDEvents::BeforeLogon, *this);
-        std::string profile = ProfileToLogOn();
-        FMailbox = Provider().Logon(profile);
+        auto [profile, password] = CredentialsToLogOn();
+        FMailbox = Provider().Logon(profile, password);
         FProfileName = std::move(profile);
+        FNoMail = OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_NoMail);
         FEvents.Notify(&ICvMAPISessionDEvents::AfterLogon, *this);
     });
 }
@@ -126,8 +144,8 @@ HRESULT TSession::HasDefaultProfile(bool& hasDefault) {
 HRESULT TSession::FlushQueues(TCvMAPIFlushFlags flags) {
     return MAPICall([&] {
         IMailbox& mailbox = Mailbox("FlushQueues");
-        // Nothing ever waits to be sent.
-        if (flags.Contains(ffDownload))
+        // Nothing ever waits to be sent, and a session without mail receives none.
+        if (flags.Contains(ffDownload) && !FNoMail)
             for (const TMailEntry& folder : mailbox.RescanFolders())
                 mailbox.RescanMessages(folder.ID);
         FEvents.Notify(&ICvMAPISessionDEvents::OutlookFlushQueues, *this);
@@ -150,12 +168,10 @@ HRESULT TSession::CompareEntryIDs(const TCvMAPIEntryID& entryID1, const TCvMAPIE
 
 HRESULT TSession::FindEntry(const TCvMAPIEntryID& entryID, TCvMAPIObjectType& objType, TCvMAPIAccessLevel accessLevel,
                             bool, TComPtr<ICvMAPIWrapper>& entry) {
-    if (accessLevel == alReadWrite)
-        return NoSupport("Opening an entry for writing");
     return MAPICall([&] {
         auto found = Mailbox("Opening an entry").Find(BytesOf(entryID), MustFetchValuesFirst() ? edSummary : edAll);
         objType = found ? found->Type : otUnknown;
-        entry = found ? WrapEntry(*this, std::move(*found)) : nullptr;
+        entry = found ? WrapEntry(*this, std::move(*found), accessLevel != alReadOnly) : nullptr;
     });
 }
 
@@ -191,6 +207,63 @@ HRESULT TSession::OpenDefaultMsgStore(TCvMAPIAccessLevel accessLevel, bool force
     TCvMAPIEntryID id;
     const HRESULT result = GetDefaultMsgStoreID(id);
     return Failed(result) ? result : OpenMsgStore(id, accessLevel, forceOnline, false, store);
+}
+
+HRESULT TSession::CreateMessage(TCvMAPIFolderType folderType, bool, TComPtr<ICvMAPIMessage>& message) {
+    TComPtr<ICvMAPIMsgStore> store;
+    TComPtr<ICvMAPIFolder> folder;
+    if (const HRESULT result = OpenDefaultMsgStore(alReadWrite, false, store); Failed(result))
+        return result;
+    if (const HRESULT result = store->OpenDefaultFolder(folderType, folder); Failed(result))
+        return result;
+    return folder->CreateMessage(message);
+}
+
+HRESULT TSession::CreateMsgFile(std::string_view fileName, std::string_view messageClass,
+                                TComPtr<ICvMAPIMessage>& message) {
+    return MAPICall([&] { message = OpenMessageFile(*this, std::string(fileName), true, messageClass); });
+}
+
+HRESULT TSession::OpenMsgFile(std::string_view fileName, TComPtr<ICvMAPIMessage>& message) {
+    return MAPICall([&] { message = OpenMessageFile(*this, std::string(fileName), false); });
+}
+
+HRESULT TSession::CreatePropList(TComPtr<ICvMAPIPropList>& list) {
+    return SafeAssign(list, CreatePropListObject());
+}
+
+HRESULT TSession::CreateEntryIDList(TComPtr<ICvMAPIEntryIDList>& list) {
+    return SafeAssign(list, CreateEntryIDListObject());
+}
+
+HRESULT TSession::CreatePropValueList(TComPtr<ICvMAPIPropValueList>& list) {
+    return SafeAssign(list, CreatePropValueListObject());
+}
+
+HRESULT TSession::CreateValueList(TComPtr<ICvMAPIValueList>& list) {
+    return SafeAssign(list, CreateValueListObject());
+}
+
+HRESULT TSession::RegisterProp(std::string_view propName, const OleVariant& propID, TOleEnum propType, bool named,
+                               const TGUID& propSet, TCvMAPIPropDefID& id) {
+    return MAPICall([&] {
+        if (propName.empty() || propType > 0xFFFF)
+            throw CreateCvMAPIException(E_INVALIDARG, "A property needs a name and a type!");
+        const auto known = FRegistered.find(propName);
+        if (known != FRegistered.end()) {
+            id = known->second.Tag;
+            return;
+        }
+        // Named properties take numbers from 0x8100 on; those below are the provider's own.
+        const std::uint32_t number =
+            named ? 0x8100 + static_cast<std::uint32_t>(FRegistered.size()) : propID.As<std::uint32_t>();
+        if (number > 0xFFFF || (named && number > 0xFFFE))
+            throw CreateCvMAPIException(E_INVALIDARG, "The property number of \"%s\" is out of range!", {propName});
+        const TCvMAPIPropDef definition{number << 16 | propType, InternPropName(propName),
+                                        named ? propID.As<std::uint32_t>() : 0, named ? propSet : TGUID{}};
+        FRegistered.emplace(std::string(propName), definition);
+        id = definition.Tag;
+    });
 }
 
 HRESULT TSession::CreateFolderDialog(TComPtr<ICvMAPIFolderDialog>& dialog) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "platform/mapi/SessionBase.h"
@@ -9,7 +10,7 @@ namespace corvane {
 class IMailbox;
 class IMailProvider;
 
-/// A session in this process. It reads mail and changes none, so `alReadWrite` gives MAPI_E_NO_SUPPORT.
+/// A session in this process. Entries that are opened with `alReadWrite` or `alBestAccess` can be changed.
 class TSession : public TCvMAPISessionBase {
 public:
     TSession();
@@ -33,6 +34,19 @@ public:
     HRESULT OpenRawEntry(const TCvMAPIEntryID& entryID, const TGUID& iid, std::int32_t flags,
                          TCvMAPIObjectType& objType, TComPtr<IUnknown>& entry) override;
     HRESULT CreateFolderDialog(TComPtr<ICvMAPIFolderDialog>& dialog) override;
+    HRESULT CreatePropList(TComPtr<ICvMAPIPropList>& list) override;
+    HRESULT CreateEntryIDList(TComPtr<ICvMAPIEntryIDList>& list) override;
+    HRESULT CreatePropValueList(TComPtr<ICvMAPIPropValueList>& list) override;
+    HRESULT CreateValueList(TComPtr<ICvMAPIValueList>& list) override;
+    /// Gives the property's tag, the same for a name that is registered again.
+    HRESULT RegisterProp(std::string_view propName, const OleVariant& propID, TOleEnum propType, bool named,
+                         const TGUID& propSet, TCvMAPIPropDefID& id) override;
+    /// One message in one RFC 5322 file, which SaveChanges writes. Neither needs a logon.
+    HRESULT CreateMsgFile(std::string_view fileName, std::string_view messageClass,
+                          TComPtr<ICvMAPIMessage>& message) override;
+    HRESULT OpenMsgFile(std::string_view fileName, TComPtr<ICvMAPIMessage>& message) override;
+    /// A new message in the default folder of that type. The flag has no meaning here.
+    HRESULT CreateMessage(TCvMAPIFolderType folderType, bool flag, TComPtr<ICvMAPIMessage>& message) override;
     HRESULT CompareEntryIDs(const TCvMAPIEntryID& entryID1, const TCvMAPIEntryID& entryID2, bool& same) override;
     HRESULT GetDefaultMsgStoreID(TCvMAPIEntryID& id) override;
     HRESULT OpenEntry(const TCvMAPIEntryID& entryID, TCvMAPIObjectType& objType, TCvMAPIAccessLevel accessLevel,
@@ -50,8 +64,7 @@ public:
     HRESULT Get_ProviderLoaded(bool& loaded) override { return SafeAssign(loaded, FProvider != nullptr); }
     HRESULT Get_Initialized(bool& initialized) override { return Get_Active(initialized); }
 
-    /// Whether an object lists all of its properties only after GetPropValues, as it does without Extended MAPI.
-    bool MustFetchValuesFirst() const;
+    bool MustFetchValuesFirst() const override;
 
     /// For cvmapi's own objects. Both raise ECvMAPIException, naming the operation, unless the session is logged on.
     IMailbox& Mailbox(std::string_view operation) const;
@@ -62,7 +75,8 @@ protected:
 
 private:
     IMailProvider& Provider();
-    std::string ProfileToLogOn();
+    /// The profile and the password, perhaps from the user.
+    std::pair<std::string, std::string> CredentialsToLogOn();
 
     TComPtr<ICvMAPILogonInfo> FLogonInfo;
     TComPtr<ICvMAPILogoffInfo> FLogoffInfo;
@@ -71,6 +85,8 @@ private:
     std::unique_ptr<IMailProvider> FProvider;
     std::shared_ptr<IMailbox> FMailbox;
     std::string FProfileName;
+    bool FNoMail = false;
+    std::map<std::string, TCvMAPIPropDef, std::less<>> FRegistered;
     TComPtr<IDispatch> FSendReceive;
 };
 

@@ -55,6 +55,13 @@ public:
         return NoSupport(__func__);
     }
     HRESULT OpenMsgFile(std::string_view, TComPtr<ICvMAPIMessage>&) override { return NoSupport(__func__); }
+    HRESULT Reserved11() override { return NoSupport(__func__); }
+    HRESULT Reserved37() override { return NoSupport(__func__); }
+    HRESULT Reserved51() override { return NoSupport(__func__); }
+    HRESULT Reserved53() override { return NoSupport(__func__); }
+
+    /// Whether an object lists all of its properties only after GetPropValues, as it does without Extended MAPI.
+    virtual bool MustFetchValuesFirst() const = 0;
 
 protected:
     /// A sink is connecting. Raising refuses it.

@@ -101,6 +101,8 @@ struct ICvMAPISession : virtual IDispatch {
     virtual HRESULT Get_LogonInfo(TComPtr<ICvMAPILogonInfo>& info) = 0;
     virtual HRESULT Get_LogoffInfo(TComPtr<ICvMAPILogoffInfo>& info) = 0;
     virtual HRESULT Get_Active(bool& active) = 0;
+    /// Unused. A place is kept for it, since the places of the others are fixed.
+    virtual HRESULT Reserved11() = 0;
     /// Each does nothing when the session is in that state already. A sink that fails beforehand prevents the change.
     virtual HRESULT Logon() = 0;
     virtual HRESULT Logoff() = 0;
@@ -133,6 +135,7 @@ struct ICvMAPISession : virtual IDispatch {
                                  const TGUID& propSet, TCvMAPIPropDefID& id) = 0;
     virtual HRESULT CreateMessage(TCvMAPIFolderType folderType, bool flag, TComPtr<ICvMAPIMessage>& message) = 0;
     virtual HRESULT CompareEntryIDs(const TCvMAPIEntryID& entryID1, const TCvMAPIEntryID& entryID2, bool& same) = 0;
+    virtual HRESULT Reserved37() = 0;
     virtual HRESULT GetDefaultMsgStoreID(TCvMAPIEntryID& id) = 0;
     virtual HRESULT GetPublicFoldersMsgStoreID(TCvMAPIEntryID& id) = 0;
     virtual HRESULT OpenEntry(const TCvMAPIEntryID& entryID, TCvMAPIObjectType& objType, TCvMAPIAccessLevel accessLevel,
@@ -153,8 +156,10 @@ struct ICvMAPISession : virtual IDispatch {
                                   TComPtr<ICvMAPIMessage>& message) = 0;
     virtual HRESULT OpenMsgFile(std::string_view fileName, TComPtr<ICvMAPIMessage>& message) = 0;
     virtual HRESULT HasDefaultProfile(bool& hasDefault) = 0;
+    virtual HRESULT Reserved51() = 0;
     /// Closes the mailbox, which is open while the session is initialized.
     virtual HRESULT Uninitialize() = 0;
+    virtual HRESULT Reserved53() = 0;
     /// Drops the provider, and with it the profiles that it has read.
     virtual HRESULT UnloadProvider() = 0;
     virtual HRESULT Get_ProviderLoaded(bool& loaded) = 0;
@@ -169,6 +174,11 @@ struct ICvMAPISessionDEvents : virtual IDispatch {
     virtual HRESULT AfterLogon(ICvMAPISession& session) = 0;
     virtual HRESULT BeforeLogoff(ICvMAPISession& session) = 0;
     virtual HRESULT AfterLogoff(ICvMAPISession& session) = 0;
+    /// Asked at logon with `ShowLogonDialog` or `ShowPasswordDialog`: the user picks one of the profiles, which are
+    /// separated by line feeds, unless there are none, and gives the password if asked. An empty profile cancels the
+    /// logon; a sink that cannot ask the user fails.
+    virtual HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, bool askPassword,
+                                    std::string& profile, std::string& password) = 0;
     virtual HRESULT GetParentWindow(ICvMAPISession& session, HWND& window) = 0;
     /// A session in another process checks every so many milliseconds that the host's process still lives.
     virtual HRESULT GetProcessID(ICvMAPISession& session, int& checkInterval, std::uint32_t& processID) = 0;

@@ -39,13 +39,25 @@ public:
     HRESULT Get_Properties(TComPtr<ICvMAPIProperties>& properties) override;
     HRESULT GetPropValues(ICvMAPIPropList* list) override;
     HRESULT ShowProperties() override;
+    /// Loads all values first when the ones loaded so far lack it.
+    HRESULT OpenProperty(std::uint32_t tag, TComPtr<IStream>& stream) override;
+    /// MAPI_E_NO_ACCESS: what an object can change, it says so itself.
+    HRESULT SetPropValue(const TCvMAPIPropDef& definition, const OleVariant& value) override;
+    HRESULT SaveChanges() override;
 
 protected:
     virtual std::vector<TCvMAPIPropValue> LoadAllValues() = 0;
+    /// The values loaded so far.
+    const std::vector<TCvMAPIPropValue>& Values() const { return FValues; }
+    void SetValues(std::vector<TCvMAPIPropValue> values);
 
 private:
+    std::vector<TCvMAPIPropValue> FValues;
     TComPtr<ICvMAPIProperties> FProperties;
 };
+
+/// A stream over bytes of its own, which lives as long as its references.
+TComPtr<IStream> CreateBytesStream(std::string bytes);
 
 /// What every folder dialog keeps: its settings, and the answer for a successful `Execute` to fill in.
 class TCvMAPIFolderDialogBase : public TCvMAPIWrapper, public virtual ICvMAPIFolderDialog {

@@ -83,6 +83,12 @@ TEST_F(FolderDialog, EachSinkSeesTheAnswerOfTheOneBefore) {
     EXPECT_TRUE(isValid);
 }
 
+TEST_F(FolderDialog, AnswersFalseWithoutADisplay) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(variable);
+    EXPECT_FALSE(Dialog.Execute());
+}
+
 TEST_F(FolderDialog, ForgetsASessionThatIsDestroyed) {
     Dialog.SetMAPISession(std::make_unique<TCvMAPISession>().get());
     EXPECT_EQ(Dialog.GetMAPISession(), nullptr);

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -24,6 +26,7 @@ extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reser
 namespace corvane::test {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -227,17 +230,19 @@ TEST_F(Forms, ThePropertiesFormLoadsAndShowsAllValues) {
     EXPECT_THAT(grid, Contains(MatchesRegex(R"(\$8002001F\|MaildirFlags\|Unicode\|S\|00000002\|\{[-0-9A-F]{36}\}\|)")));
 }
 
-TEST_F(Forms, ThePropertiesFormRefusesOtherColumnsAndOtherSessions) {
+TEST_F(Forms, ThePropertiesFormTakesEitherSessionAndRefusesOtherColumns) {
     struct TLoose : TCvMAPIProp {
         explicit TLoose(ICvMAPISession& session) : TCvMAPIProp(session, {}) {}
         HRESULT Get_EntryID(TCvMAPIEntryID&) override { return E_NOTIMPL; }
         TGUID GetMainIntfID() const override { return ICvMAPIProp::IID; }
         std::vector<TCvMAPIPropValue> LoadAllValues() override { return {{{0x1F, "Short"}, "text"}}; }
     };
+    const auto remote = MakeCom<TLoose>(*CoSessionCreate()), local = MakeCom<TLoose>(*MakeCom<TSession>());
     TFrmCvMAPIProperties form;
-    EXPECT_THROW(form.SetPropObj(*MakeCom<TLoose>(*CoSessionCreate())), EInvalidCast);
-    form.SetPropObj(*MakeCom<TLoose>(*MakeCom<TSession>()));
-    EXPECT_EQ(GridOf(form.GetWindow()).at(1), "$001F|Short|Unicode|text|||");
+    for (const auto& object : {remote, local}) {
+        form.SetPropObj(*object);
+        EXPECT_EQ(GridOf(form.GetWindow()).at(1), "$001F|Short|Unicode|text|||");
+    }
     std::string text;
     EXPECT_EQ(ErrorOf([&] { form.grdTableValuesGetValue(form, 6, 0, text); }), "EListError: Invalid Column Index");
 }
@@ -254,6 +259,33 @@ TEST_F(Forms, ASessionInEitherProcessTakesTheShowingFormAsItsParent) {
     }
 }
 
+TEST_F(Forms, TheLogonDialogOfEitherSessionPicksTheProfileInFrontOfItsParent) {
+    Mail.Install("[Client Maildir]\nOtherBitness=1\n");
+    TCvMAPISession remote;
+    TFrmCvMAPIFields parent;
+    parent.GetWindow().show();
+    for (TCvMAPISession* session : {&Session, &remote}) {
+        session->Logoff();
+        session->GetLogonInfo().SetShowLogonDialog(true);
+        session->GetLogonInfo().SetShowPasswordDialog(true);
+        session->SetParentWindowHandle(HWND{parent.GetWindow().winId()});
+        for (const bool accept : {false, true}) {
+            InitializeUserInterface();
+            QTimer::singleShot(0, [&] {
+                QWidget& dialog = *QApplication::activeModalWidget();
+                EXPECT_EQ(dialog.parentWidget(), &parent.GetWindow());
+                auto& profiles = *dialog.findChild<QComboBox*>("cbxProfile");
+                EXPECT_EQ(profiles.count(), 2);
+                profiles.setCurrentText("Work");
+                dialog.findChild<QLineEdit*>("edtPassword")->setText("any");
+                accept ? static_cast<QDialog&>(dialog).accept() : static_cast<QDialog&>(dialog).reject();
+            });
+            EXPECT_EQ(CodeOf([&] { session->Logon(); }), accept ? S_OK : MAPI_E_USER_CANCEL);
+        }
+        EXPECT_EQ(OleCall(session->GetSessionInfo(), &ICvMAPISessionInfo::Get_ProfileName), "Work");
+    }
+}
+
 TEST_F(Forms, QtsLoopDeliversTheEventsOfSendReceive) {
     TFrmCvMAPIFields form;
     form.SetTable(Inbox);
@@ -265,16 +297,25 @@ TEST_F(Forms, QtsLoopDeliversTheEventsOfSendReceive) {
 }
 
 #ifdef MAILBOX_EXAMPLE
-TEST(MailboxExample, ShowsBothForms) {
+TEST(MailboxExample, ShowsBothFormsAndPrintsTheSameInEitherProcess) {
     const TTempDir pictures;
     const std::vector<std::string> command{ProgramPath("mailbox"), "--screenshots", pictures.Path()};
     const std::string settings = "CORVANE_CONFIG_DIR=" + SourcePath("examples/mailbox/sample");
     const std::string leaks = "LSAN_OPTIONS=suppressions=" + pictures.Write("leaks", __lsan_default_suppressions());
     const TRunResult result = RunProcess(command, {settings, leaks});
     EXPECT_EQ(result.ExitCode, 0) << result.Output;
-    EXPECT_THAT(result.Output, HasSubstr("The inbox has 5 messages."));
+    EXPECT_THAT(result.Output, AllOf(HasSubstr("The inbox has 6 messages."), HasSubstr("Folder Sent: 1 messages"),
+                                     HasSubstr("the notes are attached"), HasSubstr("2. Tests in both processes.")));
     EXPECT_EQ(QImage(pictures.Path("mail-fields.png").c_str()).size(), QSize(640, 480));
-    EXPECT_EQ(QImage(pictures.Path("mail-properties.png").c_str()).size(), QSize(814, 480));
+    const QImage properties(pictures.Path("mail-properties.png").c_str());
+    EXPECT_EQ(properties.size(), QSize(814, 480));
+
+    std::vector<std::string> isolated = command;
+    isolated.insert(isolated.begin() + 1, {"--client", "Isolated"});
+    const TRunResult remote = RunProcess(isolated, {settings, leaks});
+    EXPECT_EQ(remote.ExitCode, 0) << remote.Output;
+    EXPECT_EQ(remote.Output, result.Output);
+    EXPECT_TRUE(QImage(pictures.Path("mail-properties.png").c_str()) == properties);
 
     EXPECT_THAT(RunProcess(command, {settings, "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}).Output,
                 HasSubstr("without a display"));

@@ -130,8 +130,8 @@ TEST(Forwards, EachMethodReachesItsOwnOperation) {
 TEST(Forwards, MessageFilesReportThroughTheirResultAndRegisterPropNeedsExtendedMAPI) {
     TCvMAPISession session;
     TComPtr<ICvMAPIMessage> message;
-    EXPECT_EQ(session.OpenMsgFile("a.msg", message), E_UNEXPECTED);
-    EXPECT_EQ(session.CreateMsgFile("a.msg", "IPM.Note", message), E_UNEXPECTED);
+    EXPECT_EQ(session.OpenMsgFile("/nowhere/a.msg", message), E_UNEXPECTED);
+    EXPECT_EQ(session.CreateMsgFile("/nowhere/a.msg", "IPM.Note", message), E_UNEXPECTED);
     EXPECT_EQ(ErrorOf([&] { session.RegisterProp("n", 1, PT_LONG, false, {}); }),
               "ECvMAPIException: TCvMAPISession.RegisterProp is not supported by Simple MAPI!");
 }

@@ -19,6 +19,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
+constexpr TGUID cTestPropSet = StringToGUID("{6A1E2B3C-4D5E-4F60-8172-93A4B5C6D7E8}");
+
 std::string Client(std::string_view name, bool otherBitness) {
     return Concat("[Client ", name, "]\nOtherBitness=", otherBitness ? "1" : "0", "\n");
 }
@@ -41,8 +43,14 @@ struct TProbe : TCvMAPISession {
         return TCvMAPISession::CreateIntSession(outOfProcess != WrongKind);
     }
     TComPtr<ICvMAPILogonInfo> LiveLogonInfo() { return OleCall(GetIntSession(), &ICvMAPISession::Get_LogonInfo); }
+    /// Agrees to what the session proposes, without a dialog.
+    HRESULT ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, bool askPassword, std::string& profile,
+                            std::string& password) override {
+        return AskNobody ? S_OK : TCvMAPISession::ShowLogonDialog(session, profiles, askPassword, profile, password);
+    }
 
     bool WrongKind = false;
+    bool AskNobody = false;
 };
 
 /// The parameter says whether the session lives in another process.
@@ -81,11 +89,162 @@ TEST_P(SessionRules, LogsOnAndOffWithItsEvents) {
     EXPECT_TRUE(Session.HasDefaultProfile());
     EXPECT_TRUE(Session.CompareEntryIDs(Session.GetDefaultMsgStoreID(), Session.GetDefaultMsgStoreID()));
     Session.FlushQueues({ffUpload, ffDownload});
-    EXPECT_EQ(CodeOf([&] { Session.OpenDefaultMsgStore(alReadOnly, false); }), Remote ? MAPI_E_NO_SUPPORT : S_OK);
+    EXPECT_EQ(CodeOf([&] { Session.OpenDefaultMsgStore(alReadOnly, false); }), S_OK);
     EXPECT_EQ(CodeOf([&] { CvGetOutlookApp(*Query<ICvMAPISession>(Session)); }), Remote ? MAPI_E_NO_SUPPORT : S_OK);
     EXPECT_EQ(CodeOf([&] { Session.OpenAddressBook(true); }), MAPI_E_NO_SUPPORT);
     Session.SetActive(false);
     EXPECT_THAT(log, ElementsAre("BeforeLogon off", "AfterLogon on", "BeforeLogoff on", "AfterLogoff off"));
+}
+
+TEST_P(SessionRules, OpensStoresFoldersAndMessagesWithTheirTablesAndProperties) {
+    Session.Logon();
+    EXPECT_THAT(ColumnOf(Session.GetMsgStoresTable(), 0), ElementsAre("Work"));
+    const auto store = Session.OpenMsgStore(Session.GetDefaultMsgStoreID(), alReadOnly, false, false);
+    EXPECT_EQ(OleCall(store, &ICvMAPIWrapper::Get_Session), Query<ICvMAPISession>(Session));
+    const auto root = OleCall(store, &ICvMAPIMsgStore::OpenDefaultFolder, ftIPMRoot);
+    EXPECT_THAT(ColumnOf(OleCall(root, &ICvMAPIFolder::GetHierarchyTable), 0), ElementsAre("Inbox", "Sent"));
+    EXPECT_EQ(CodeOf([&] { OleCall(store, &ICvMAPIMsgStore::OpenDefaultFolder, ftContact); }), MAPI_E_NOT_FOUND);
+
+    const auto contents =
+        OleCall(OleCall(store, &ICvMAPIMsgStore::OpenDefaultFolder, ftInbox), &ICvMAPIFolder::GetContentsTable);
+    EXPECT_THAT(ColumnOf(contents, 0), ElementsAre("First", "Second"));
+    OleCheck(contents->Rewind());
+    OleCheck(contents->Next());
+    const TCvMAPIEntryID id = OleCall(contents, &ICvMAPITable::Get_EntryID);
+    TCvMAPIObjectType type = otUnknown;
+    const auto message = Query<ICvMAPIMessage>(*Session.OpenEntry(id, type, alReadOnly, false));
+    EXPECT_EQ(type, otMessage);
+    EXPECT_TRUE(Session.CompareEntryIDs(OleCall(message, &ICvMAPIProp::Get_EntryID), id));
+    EXPECT_TRUE(Query<ICvMAPIMessage>(*Session.OpenEntry(id, ICvMAPIMessage::IID, 0, type)));
+    EXPECT_FALSE(Session.FindEntry(TBlob{"Work/./gone"}, type, alReadOnly, false));
+    EXPECT_EQ(type, otUnknown);
+
+    OleCheck(message->GetPropValues(nullptr));
+    const auto properties = OleCall(message, &ICvMAPIProp::Get_Properties);
+    std::vector<std::string> texts;
+    for (int i = 0; i < OleCall(properties, &ICvMAPIProperties::Get_Count); ++i) {
+        const auto property = OleCall(properties, &ICvMAPIProperties::Get_Item, i);
+        const TCvMAPIPropDef definition = OleCall(property, &ICvMAPIProperty::Get_PropDef);
+        texts.push_back(Concat(definition.Name, "=", OleCall(property, &ICvMAPIProperty::Get_AsString)));
+    }
+    EXPECT_THAT(texts, testing::IsSupersetOf({"PR_SUBJECT=First", "PR_DISPLAY_TO=bob@example.org", "MaildirFlags=S"}));
+
+    TCvMAPIMemoryStream copy;
+    std::uint64_t read = 0, written = 0;
+    OleCheck(OleCall(message, &ICvMAPIProp::OpenProperty, PR_SUBJECT.Tag)->CopyTo(copy, 100, read, written));
+    EXPECT_EQ(copy.Bytes(), "First");
+    EXPECT_EQ(written, 5U);
+}
+
+TEST_P(SessionRules, ReadsABodyAndAnAttachmentThroughStreams) {
+    Mail.Maildir.Write("cur/4.d:2,S", cRichMessage);
+    Session.Logon();
+    TCvMAPIObjectType type = otUnknown;
+    const auto message = Query<ICvMAPIMessage>(*Session.OpenEntry(TBlob{"Work/./4.d"}, type, alReadOnly, false));
+    EXPECT_EQ(ReadAll(*OleCall(message, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), "Grüße");
+
+    const auto attachments = OleCall(message, &ICvMAPIMessage::GetAttachmentTable);
+    EXPECT_THAT(ColumnOf(attachments, 1), ElementsAre("report.pdf"));
+    const auto data =
+        OleCall(OleCall(message, &ICvMAPIMessage::OpenAttach, 0), &ICvMAPIProp::OpenProperty, PR_ATTACH_DATA_BIN.Tag);
+    const std::string path = Mail.Maildir.Path("report.pdf");
+    {
+        TCvMAPIFileStream file(path, fmCreate);
+        std::uint64_t read = 0, written = 0;
+        OleCheck(data->CopyTo(file, 1 << 20, read, written));
+        EXPECT_EQ(written, 9U);
+    }
+    EXPECT_EQ(ReadFile(path), "%PDF-1.4\n");
+}
+
+TEST_P(SessionRules, SavesMessagesThatAFreshSessionFindsAndDeletesThem) {
+    Session.Logon();
+    const auto message = Session.CreateMessage(ftSentItems, false);
+    OleCheck(message->SetPropValue(PR_SUBJECT, "Grüße"));
+    OleCheck(message->SetPropValue(PR_BODY, "Line one\nLine two\n"));
+    OleCheck(message->SetPropValue(PR_DISPLAY_TO, "Bob <bob@example.org>"));
+    EXPECT_EQ(CodeOf([&] { OleCheck(message->SetPropValue(PR_MESSAGE_SIZE, 5)); }), MAPI_E_NO_SUPPORT);
+    EXPECT_EQ(CodeOf([&] { OleCall(message, &ICvMAPIProp::Get_EntryID); }), MAPI_E_NOT_FOUND);
+    OleCheck(message->SaveChanges());
+    const TCvMAPIEntryID id = OleCall(message, &ICvMAPIProp::Get_EntryID);
+
+    const auto files = [&](const char* folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Mail.Maildir.Path(folder)))
+            names.push_back(entry.path().filename());
+        return names;
+    };
+    const std::string unique(Cut(id.Blob()->Bytes, "/.Sent/").After);
+    EXPECT_THAT(files(".Sent/cur"), testing::UnorderedElementsAre("3.c:2,S", unique + ":2,"));
+    EXPECT_THAT(files(".Sent/tmp"), testing::IsEmpty());
+
+    TCvMAPISession fresh;
+    fresh.Logon();
+    TCvMAPIObjectType type = otUnknown;
+    const auto found = Query<ICvMAPIMessage>(*fresh.OpenEntry(id, type, alReadOnly, false));
+    EXPECT_EQ(ReadAll(*OleCall(found, &ICvMAPIProp::OpenProperty, PR_SUBJECT.Tag)), "Grüße");
+    EXPECT_EQ(ReadAll(*OleCall(found, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), "Line one\nLine two\n");
+    EXPECT_EQ(CodeOf([&] { OleCheck(found->SetPropValue(PR_SUBJECT, "No")); }), MAPI_E_NO_ACCESS);
+
+    const auto changing = Query<ICvMAPIMessage>(*fresh.OpenEntry(id, type, alReadWrite, false));
+    OleCheck(changing->SetPropValue(PR_SUBJECT, "Changed"));
+    OleCheck(changing->SetPropValue(PR_READ, true));
+    OleCheck(changing->SaveChanges());
+    EXPECT_TRUE(fresh.CompareEntryIDs(OleCall(changing, &ICvMAPIProp::Get_EntryID), id));
+    EXPECT_THAT(files(".Sent/cur"), testing::UnorderedElementsAre("3.c:2,S", unique + ":2,S"));
+    EXPECT_EQ(ReadAll(*OleCall(changing, &ICvMAPIProp::OpenProperty, PR_SUBJECT.Tag)), "Changed");
+
+    const auto sent =
+        OleCall(fresh.OpenDefaultMsgStore(alReadWrite, false), &ICvMAPIMsgStore::OpenDefaultFolder, ftSentItems);
+    OleCheck(sent->DeleteMessage(id));
+    EXPECT_THAT(files(".Sent/cur"), testing::ElementsAre("3.c:2,S"));
+    EXPECT_EQ(CodeOf([&] { OleCheck(sent->DeleteMessage(id)); }), MAPI_E_NOT_FOUND);
+}
+
+TEST_P(SessionRules, WritesAndReadsOneMessageInOneFile) {
+    const std::string path = Mail.Maildir.Path("note.eml");
+    TComPtr<ICvMAPIMessage> message;
+    ASSERT_EQ(Session.CreateMsgFile(path, "IPM.Note", message), S_OK);
+    OleCheck(message->SetPropValue(PR_SUBJECT, "Saved"));
+    OleCheck(message->SetPropValue(PR_BODY, "Text\n"));
+    OleCheck(message->SaveChanges());
+    EXPECT_THAT(ReadFile(path), AllOf(HasSubstr("Subject: Saved"), HasSubstr("\nText\n")));
+
+    ASSERT_EQ(Session.OpenMsgFile(path, message), S_OK);
+    EXPECT_EQ(ReadAll(*OleCall(message, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), "Text\n");
+    EXPECT_EQ(CodeOf([&] { OleCheck(message->SetPropValue(PR_SUBJECT, "No")); }), MAPI_E_NO_ACCESS);
+    EXPECT_EQ(Session.OpenMsgFile(Mail.Maildir.Path("none.eml"), message), E_UNEXPECTED);
+    EXPECT_FALSE(message);
+}
+
+TEST_P(SessionRules, FillsListsAndRegistersProperties) {
+    Session.GetLogonInfo().SetUseExtendedMAPI(true);
+    Session.Logon();
+    const TCvMAPIPropDefID tag = Session.RegisterProp("Mood", 5, PT_UNICODE, true, cTestPropSet);
+    EXPECT_EQ(tag, 0x8100001FU);
+    EXPECT_EQ(Session.RegisterProp("Mood", 5, PT_UNICODE, true, cTestPropSet), tag);
+    EXPECT_EQ(Session.RegisterProp("Plain", 0x6001, PT_LONG, false, {}), 0x60010003U);
+
+    const auto props = Session.CreatePropList();
+    OleCheck(props->Add(PR_SUBJECT));
+    OleCheck(props->Add(PR_READ));
+    EXPECT_EQ(OleCall(props, &ICvMAPIPropList::Get_Item, 1).Tag, PR_READ.Tag);
+    TCvMAPIObjectType type = otUnknown;
+    const auto message = Query<ICvMAPIProp>(*Session.OpenEntry(TBlob{"Work/./1.a"}, type, alReadOnly, false));
+    OleCheck(message->GetPropValues(props.Get()));
+    EXPECT_EQ(OleCall(OleCall(message, &ICvMAPIProp::Get_Properties), &ICvMAPIProperties::Get_Count), 2);
+
+    const auto ids = Session.CreateEntryIDList();
+    OleCheck(ids->Add(TBlob{"Work/./1.a"}));
+    EXPECT_EQ(OleCall(ids, &ICvMAPIEntryIDList::Get_Item, 0), TCvMAPIEntryID(TBlob{"Work/./1.a"}));
+    const auto values = Session.CreatePropValueList();
+    OleCheck(values->Add(PR_SUBJECT, "Hi"));
+    const auto value = OleCall(values, &ICvMAPIPropValueList::Get_Item, 0);
+    EXPECT_EQ(OleCall(value, &ICvMAPIProperty::Get_AsString), "Hi");
+    const auto named = Session.CreateValueList();
+    OleCheck(named->Add("Colour", "blue"));
+    EXPECT_EQ(OleCall(OleCall(named, &ICvMAPIValueList::Get_Item, 0), &ICvMAPIValue::Get_Name), "Colour");
+    EXPECT_EQ(CodeOf([&] { OleCall(values, &ICvMAPIPropValueList::Get_Item, 1); }), DISP_E_BADINDEX);
 }
 
 TEST_P(SessionRules, AFailedLogonSaysWhy) {
@@ -101,6 +260,53 @@ TEST_P(SessionRules, AFailedLogonSaysWhy) {
         EXPECT_THAT(ErrorOf([&] { Session.Logon(); }), HasSubstr(reason));
         EXPECT_EQ(CodeOf([&] { Session.Logon(); }), MAPI_E_LOGON_FAILED);
         EXPECT_FALSE(Session.GetActive());
+    }
+}
+
+TEST_P(SessionRules, EachLogonSettingActsOrSaysWhy) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(variable);
+    // The digest of "secret".
+    WriteSettings("mapi.ini",
+                  Concat(Client("Maildir", Remote), "[Profile Locked]\nDefault=1\nMaildir=", Mail.Maildir.Path(),
+                         "\nPasswordSHA256=2BB80D537B1DA3E38BD30361AA855686BDE0EACD7162FEF6A25FE97BF527A25B\n",
+                         "[Profile Open]\nMaildir=", Mail.Maildir.Path(), "\n"));
+    TCvMAPILogonInfo& info = Session.GetLogonInfo();
+    for (const char* wrong : {"", "Secret"}) {
+        info.SetPassword(wrong);
+        EXPECT_EQ(CodeOf([&] { Session.Logon(); }), MAPI_E_LOGON_FAILED);
+        EXPECT_THAT(ErrorOf([&] { Session.Logon(); }), HasSubstr("The password for the profile \"Locked\" is wrong!"));
+    }
+    info.SetPassword("secret");
+    Session.Logon();
+    Session.Logoff();
+    info.SetProfileName("Open");  // a profile without a password takes any
+    Session.Logon();
+    Session.Logoff();
+
+    for (const auto show : {&TCvMAPILogonInfo::SetShowLogonDialog, &TCvMAPILogonInfo::SetShowPasswordDialog}) {
+        info.SetProfileName("Locked");
+        (info.*show)(true);
+        EXPECT_THAT(ErrorOf([&] { Session.Logon(); }), HasSubstr("A form cannot be made without a display!"));
+        EXPECT_FALSE(Session.GetActive());
+        (info.*show)(false);
+    }
+    // Only a profile with a password asks for it.
+    info.SetProfileName("Open");
+    info.SetShowPasswordDialog(true);
+    Session.Logon();
+    Session.Logoff();
+    info.SetShowPasswordDialog(false);
+
+    info.SetNoMail(true);
+    Session.Logon();
+    Mail.Maildir.Write("new/4.d", "Subject: Fourth\n\n");
+    Session.FlushQueues({ffDownload});
+    const auto inbox =
+        OleCall(Session.OpenDefaultMsgStore(alReadOnly, false), &ICvMAPIMsgStore::OpenDefaultFolder, ftInbox);
+    EXPECT_EQ(OleCall(OleCall(inbox, &ICvMAPIFolder::GetContentsTable), &ICvMAPITable::Get_RowCount), 2);
+    if (!Remote) {
+        EXPECT_THAT(ErrorOf([&] { CvGetOutlookApp(*Query<ICvMAPISession>(Session)); }), HasSubstr("with NoMail"));
     }
 }
 
@@ -127,6 +333,11 @@ TEST_P(SessionRules, RefusesAClientThatItCannotUse) {
     EXPECT_EQ(ErrorOf([&] { Session.Logon(); }), "Exception: No MAPI info found for exchangemapi!");
     EXPECT_THAT(ErrorOf([&] { Session.SetMAPIClient("Pigeon"); }),
                 HasSubstr("TProbe.SetMAPIClient failed. \"Pigeon\" is not installed on this system!"));
+    EXPECT_EQ(Session.GetMAPIClient(), "");
+
+    Session.SetMAPIClient("Maildir");
+    Query<ICvMAPISession>(Session);
+    EXPECT_THAT(ErrorOf([&] { Session.SetMAPIClient("Pigeon"); }), HasSubstr("is not installed"));
     EXPECT_EQ(Session.GetMAPIClient(), "");
 
     Session.SetMAPIClient("");
@@ -177,6 +388,7 @@ TEST_P(SessionRules, MirrorsEachSettingAndOnlyThatOne) {
     T& info = Session.GetLogonInfo();
     info.SetProfileName("Work");
     info.SetPassword("secret");
+    Session.AskNobody = true;
     // Each flag stays set, so every new session must also be given all those before it.
     for (const auto& flag : flags) {
         SCOPED_TRACE(&flag - flags);

@@ -67,8 +67,7 @@ struct Sync : testing::Test {
     }
 
     TCvOutlookSyncObjects& MakeSelfFreeing(size_t groups) {
-        TCvOutlookSyncObjects& objects = *Make(groups).release();
-        objects.DestroyAfterSync = true;
+        TCvOutlookSyncObjects& objects = TCvOutlookSyncObjects::DestroyAfterSync(Make(groups));
         objects.OnSyncStart = [token = Token](TCvOutlookSyncObject&) {};
         return objects;
     }
@@ -117,6 +116,18 @@ TEST_F(Sync, ABlockingFlushRaisesTheLastErrorThatNobodyHandled) {
         EXPECT_EQ(Time, 200U);
     }
     EXPECT_THAT(Reported, ElementsAre("Handler failed"));
+}
+
+TEST_F(Sync, OnlyAnObjectInAUniquePointerCanBeHandedToItself) {
+    using THandOver = decltype(&TCvOutlookSyncObjects::DestroyAfterSync);
+    static_assert(std::is_invocable_v<THandOver, std::unique_ptr<TCvOutlookSyncObjects>>);
+    static_assert(!std::is_invocable_v<THandOver, TCvOutlookSyncObjects&>);
+    EXPECT_FALSE(Make(0)->GetDestroyAfterSync());
+    TCvOutlookSyncObjects& objects = MakeSelfFreeing(1);
+    EXPECT_TRUE(objects.GetDestroyAfterSync());
+    objects.FlushQueues(false);
+    End(0);
+    EXPECT_TRUE(IsFreed());
 }
 
 TEST_F(Sync, ItFreesItselfAfterTheLastGroupEvenIfThatFails) {
@@ -225,6 +236,18 @@ TEST_F(SendReceive, ReportsTheRescanOfTheMaildir) {
 
     objects.OnSyncStart = [&](auto&) { Component.Logoff(); };
     EXPECT_EQ(CodeOf([&] { objects.FlushQueues(true); }), MAPI_E_END_OF_SESSION);
+}
+
+TEST_F(SendReceive, ALogoffReportsTheFolderInHandAndTheCountReached) {
+    Mail.AddFolder(".Drafts");
+    std::vector<std::string> log;
+    TCvOutlookSyncObjects objects(*Session);
+    objects.OnProgress = [&](auto&, TCvSyncObjectState, std::string_view text, int value, int max) {
+        log.push_back(Concat(text, " ", std::to_string(value), "/", std::to_string(max)));
+        Component.Logoff();
+    };
+    EXPECT_EQ(CodeOf([&] { objects.FlushQueues(true); }), MAPI_E_END_OF_SESSION);
+    EXPECT_THAT(log, ElementsAre("Inbox 1/3", "Drafts 1/3"));
 }
 
 TEST_F(SendReceive, TheRoutineWaitsOrNot) {

@@ -1,5 +1,7 @@
 #include "platform/com/internal/Channel.h"
 
+#include "platform/com/LocalServer.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,7 +16,8 @@ enum TPacketKind : std::uint8_t {
     pkFindName,  // object, name
     pkInvoke,    // object, member, arguments
     pkRelease,   // object; has no reply
-    pkReply,     // result code, then the value or the failure's text
+    pkReply,     // result code, then the values or the failure's text
+    pkCall,      // object, slot, arguments
 };
 
 /// The tags that follow those of TVarType.
@@ -85,7 +88,7 @@ Variant TakeScalar(std::string_view& bytes, std::uint8_t tag) {
 }  // namespace
 
 /// Stands for an object of the other side.
-class TChannel::TProxy final : public TImplements<TInterfacedObject, IDispatch> {
+class TChannel::TProxy final : public TImplements<TInterfacedObject, IDispatch, IRemoteCall> {
 public:
     TProxy(std::shared_ptr<TChannel> channel, TObjectID id) : FChannel(std::move(channel)), FID(id) {}
 
@@ -99,18 +102,24 @@ public:
     }
 
     HRESULT GetIDsOfNames(std::string_view name, TDispID& dispId) override {
-        return SafeCall([&] { dispId = FChannel->Request({pkFindName, FID, name}).As<TDispID>(); });
+        return SafeCall([&] { dispId = FChannel->Request({pkFindName, FID, name}).at(0).As<TDispID>(); });
     }
 
     HRESULT Invoke(TDispID dispId, std::span<const OleVariant> params, OleVariant& result) override {
-        return SafeCall([&] {
-            TPacket request{pkInvoke, FID, dispId};
-            request.insert(request.end(), params.begin(), params.end());
-            result = FChannel->Request(request);
-        });
+        return SafeCall([&] { result = FChannel->Request(Packet(pkInvoke, dispId, params)).at(0); });
+    }
+
+    HRESULT CallSlot(int slot, std::span<const OleVariant> args, std::vector<OleVariant>& results) override {
+        return SafeCall([&] { results = FChannel->Request(Packet(pkCall, slot, args)); });
     }
 
 private:
+    TPacket Packet(TPacketKind kind, std::int32_t member, std::span<const OleVariant> values) const {
+        TPacket packet{kind, FID, member};
+        packet.insert(packet.end(), values.begin(), values.end());
+        return packet;
+    }
+
     std::shared_ptr<TChannel> FChannel;
     TObjectID FID;
 };
@@ -135,33 +144,44 @@ void TChannel::WatchPeer(TMilliSeconds interval, std::function<bool()> isAlive) 
     FIsPeerAlive = std::move(isAlive);
 }
 
-OleVariant TChannel::Request(const TPacket& request) {
+TChannel::TPacket TChannel::Request(const TPacket& request) {
     const std::scoped_lock lock(FLock);
     Send(request);
     TPacket packet = Receive();
     for (; packet.at(0).As<TPacketKind>() != pkReply; packet = Receive())
-        Answer(packet);
+        Answer(std::move(packet));
     if (const auto code = packet.at(1).As<HRESULT>(); Failed(code))
         throw EOleException(packet.at(2).As<std::string>(), code);
-    return packet.at(2);
+    packet.erase(packet.begin(), packet.begin() + 2);
+    return packet;
 }
 
-void TChannel::Answer(const TPacket& request) {
+void TChannel::Answer(TPacket request) {
     if (request.at(0).As<TPacketKind>() == pkRelease) {
         FExports.extract(request.at(1).As<TObjectID>());
         return;
     }
-    OleVariant value;
-    const HRESULT code = SafeCall([&] { value = Perform(request); });
-    Send({pkReply, code, Failed(code) ? OleVariant(TakeErrorInfo(code)) : value});
+    TPacket values;
+    const HRESULT code = SafeCall([&] { values = Perform(request); });
+    // The objects that came with the request are let go before the reply, so that the caller may end them afterwards.
+    request.clear();
+    TPacket reply{pkReply, code};
+    if (Failed(code))
+        reply.emplace_back(TakeErrorInfo(code));
+    else
+        reply.insert(reply.end(), values.begin(), values.end());
+    Send(reply);
 }
 
-OleVariant TChannel::Perform(const TPacket& request) {
+TChannel::TPacket TChannel::Perform(const TPacket& request) {
     const TComPtr<IDispatch> object = FExports.at(request.at(1).As<TObjectID>());
     const OleVariant& member = request.at(2);
-    if (request[0].As<TPacketKind>() == pkFindName)
-        return OleCall(object, &IDispatch::GetIDsOfNames, member.As<std::string>());
-    return OleCall(object, &IDispatch::Invoke, member.As<TDispID>(), std::span(request).subspan(3));
+    const std::span args = std::span(request).subspan(3);
+    switch (request[0].As<TPacketKind>()) {
+        case pkFindName: return {OleCall(object, &IDispatch::GetIDsOfNames, member.As<std::string>())};
+        case pkCall: return OleCall(Query<IRemoteCall>(*object), &IRemoteCall::CallSlot, member.As<int>(), args);
+        default: return {OleCall(object, &IDispatch::Invoke, member.As<TDispID>(), args)};
+    }
 }
 
 void TChannel::Send(const TPacket& packet) {

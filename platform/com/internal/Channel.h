@@ -36,9 +36,10 @@ private:
     using TPacket = std::vector<OleVariant>;
     using TObjectID = std::int64_t;
 
-    OleVariant Request(const TPacket& request);
-    void Answer(const TPacket& request);
-    OleVariant Perform(const TPacket& request);
+    /// The reply's values.
+    TPacket Request(const TPacket& request);
+    void Answer(TPacket request);
+    TPacket Perform(const TPacket& request);
 
     void Send(const TPacket& packet);
     TPacket Receive();

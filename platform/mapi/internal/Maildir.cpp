@@ -1,15 +1,26 @@
 // A Maildir is the inbox, and its folders ".Name" and ".Name.Child" are the others. Each keeps one file for each
 // message in "new" or "cur", named "unique" or "unique:2,flags".
 
+#include <fcntl.h>
+#include <fmt/core.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "platform/common/Codings.h"
 #include "platform/mapi/internal/MessageHeader.h"
 #include "platform/mapi/internal/Provider.h"
 #include "platform/mapi/internal/Settings.h"
+#include "platform/rtl/FileDescriptor.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
@@ -24,6 +35,7 @@ constexpr TCvMAPIPropDef cMaildirPath{0x8001001F, "MaildirPath", 1, cMaildirProp
 constexpr TCvMAPIPropDef cMaildirFlags{0x8002001F, "MaildirFlags", 2, cMaildirPropSet};
 
 constexpr size_t cMaxHeaderSize = 256 * 1024;
+constexpr std::int64_t cMaxMessageSize = 64 * 1024 * 1024;
 
 /// Folders go by the name of their directory. The one above all others has none.
 constexpr char cRootFolder[] = "";
@@ -51,6 +63,35 @@ bool IsSeen(std::string_view file) {
     return Contains(FlagsOf(file), "S");
 }
 
+/// The time, the process and a count, and the host, as other programs that write Maildirs make them.
+std::string NewUniqueName() {
+    static std::atomic<unsigned> count = 0;
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    char host[256] = "localhost";
+    gethostname(host, sizeof host - 1);
+    std::string name = fmt::format("{}.M{}P{}Q{}.{}", now.tv_sec, now.tv_usec, getpid(), ++count, host);
+    std::ranges::replace(name, '/', '_');
+    std::ranges::replace(name, ':', '_');
+    return name;
+}
+
+/// Fails when the file exists, and returns once its content is on the disk.
+void WriteNewFile(const fs::path& path, std::string_view content) {
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
+        throw std::system_error(errno, std::generic_category(), path.native());
+    const TFileDescriptor owned(file);
+    while (!content.empty()) {
+        const ssize_t written = TEMP_FAILURE_RETRY(write(file, content.data(), content.size()));
+        if (written < 0)
+            throw std::system_error(errno, std::generic_category(), path.native());
+        content.remove_prefix(static_cast<size_t>(written));
+    }
+    if (fsync(file) != 0)
+        throw std::system_error(errno, std::generic_category(), path.native());
+}
+
 TMessageHeader ReadHeader(const std::string& path) {
     TFileStream file(path, fmOpenRead);
     std::string head;
@@ -70,6 +111,26 @@ std::string NamesOf(const std::vector<TMailAddress>& addresses) {
     for (const TMailAddress& address : addresses)
         names.push_back(address.Name);
     return Join(names, "; ");
+}
+
+TMessageContent ReadContent(const std::string& path) {
+    std::string message;
+    try {
+        TFileStream file(path, fmOpenRead);
+        if (file.GetSize() > cMaxMessageSize)
+            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" is larger than 64 MB!", {path});
+        message = ReadFile(path);
+    } catch (const EOSError& error) {
+        if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
+            throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+        throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
+    }
+    try {
+        return ReadMessageContent(message);
+    } catch (const ECvMAPIException& error) {
+        throw CreateCvMAPIException(error.ErrorCode, "The message \"%s\" cannot be read.\n%s",
+                                    {ExtractFileName(path), error.GetMessage()});
+    }
 }
 
 /// Nothing when the file is not there.
@@ -109,6 +170,12 @@ std::optional<std::vector<TCvMAPIPropValue>> ReadMessage(const std::string& path
                                         {cMaildirPath, path},
                                         {cMaildirFlags, FlagsOf(path)},
                                     });
+    if (detail == edAll) {
+        TMessageContent content = ReadContent(path);
+        values.insert(values.end(), {{PR_HASATTACH, !content.Attachments.empty()}, {PR_BODY, std::move(content.Text)}});
+        if (content.Html)
+            values.push_back({PR_HTML, TBlob{std::move(*content.Html)}});
+    }
     return values;
 }
 
@@ -167,6 +234,56 @@ public:
         return entries;
     }
 
+    TMessageContent Content(std::string_view messageID) override { return ReadContent(FileOf(messageID).second); }
+
+    std::string Source(std::string_view messageID) override {
+        const std::string path = FileOf(messageID).second;
+        try {
+            return ReadFile(path);
+        } catch (const EOSError& error) {
+            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
+        }
+    }
+
+    std::string SaveMessage(std::string_view folderID, std::string_view replacing, std::string_view content,
+                            bool seen) override {
+        const std::string folder = RequireFolder(folderID);
+        if (folder == cRootFolder)
+            throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "The folder above all others holds no messages!");
+        std::string unique = NewUniqueName();
+        std::string old;
+        if (!replacing.empty()) {
+            old = FileOf(replacing).second;
+            unique = std::string(Cut(ExtractFileName(old), ":").Before);
+        }
+        const fs::path directory = PathOf(folder);
+        const fs::path draft = directory / "tmp" / unique;
+        const fs::path final = directory / "cur" / Concat(unique, ":2,", seen ? "S" : "");
+        try {
+            fs::create_directories(directory / "tmp");
+            WriteNewFile(draft, content);
+            fs::rename(draft, final);
+            if (!old.empty() && fs::path(old) != final)
+                fs::remove(old);
+        } catch (const std::exception& error) {
+            std::error_code ignored;
+            fs::remove(draft, ignored);
+            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message cannot be saved in \"%s\"!\n%s",
+                                        {directory.native(), error.what()});
+        }
+        FFolders.at(folder) = FindMessages(folder);
+        return Concat(IDOf(folder), "/", unique);
+    }
+
+    void DeleteMessage(std::string_view messageID) override {
+        const auto [folder, path] = FileOf(messageID);
+        std::error_code error;
+        if (!fs::remove(path, error) && error)
+            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" cannot be deleted!\n%s.",
+                                        {path, error.message()});
+        FFolders.at(folder) = FindMessages(folder);
+    }
+
     std::vector<TMailEntry> RescanFolders() override {
         TFolders folders = FindFolders();
         for (auto& [folder, files] : folders)
@@ -200,8 +317,23 @@ private:
         return folders;
     }
 
+    fs::path PathOf(const std::string& folder) const {
+        return folder == cInbox ? fs::path(FProfile.Maildir) : fs::path(FProfile.Maildir) / folder;
+    }
+
+    /// The folder and the path of a message that the last scan found.
+    std::pair<std::string, std::string> FileOf(std::string_view messageID) {
+        const size_t slash = messageID.rfind('/');
+        const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(messageID.substr(0, slash));
+        const TFiles* files = folder ? &FilesOf(*folder) : nullptr;
+        const auto found = files ? files->find(std::string(messageID.substr(slash + 1))) : TFiles::const_iterator();
+        if (!files || found == files->end())
+            throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+        return {*folder, found->second};
+    }
+
     TFiles FindMessages(const std::string& folder) const {
-        const fs::path directory = folder == cInbox ? fs::path(FProfile.Maildir) : fs::path(FProfile.Maildir) / folder;
+        const fs::path directory = PathOf(folder);
         TFiles files;
         // In this order, a message that moves on meanwhile is seen twice rather than never.
         for (const char* stage : {"new", "cur"}) {
@@ -305,11 +437,17 @@ public:
         return found == FProfiles.end() ? "" : found->Name;
     }
 
-    std::unique_ptr<IMailbox> Logon(std::string_view name) override {
-        const auto found =
-            std::ranges::find_if(FProfiles, [&](const auto& each) { return CvSameText(each.Name, name); });
-        if (found == FProfiles.end())
+    bool HasPassword(std::string_view name) const override {
+        const TMaildirProfile* profile = Find(name);
+        return profile && !profile->PasswordSHA256.empty();
+    }
+
+    std::unique_ptr<IMailbox> Logon(std::string_view name, std::string_view password) override {
+        const TMaildirProfile* found = Find(name);
+        if (!found)
             throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The profile \"%s\" does not exist!", {name});
+        if (!found->PasswordSHA256.empty() && !SameDigest(SHA256Hex(password), found->PasswordSHA256))
+            throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The password for the profile \"%s\" is wrong!", {name});
         if (found->Maildir.empty() || !DirectoryExists(found->Maildir + "/cur"))
             throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "\"%s\" of the profile \"%s\" is not a Maildir!",
                                         {found->Maildir, name});
@@ -317,10 +455,41 @@ public:
     }
 
 private:
+    const TMaildirProfile* Find(std::string_view name) const {
+        const auto found =
+            std::ranges::find_if(FProfiles, [&](const auto& each) { return CvSameText(each.Name, name); });
+        return found == FProfiles.end() ? nullptr : &*found;
+    }
+
+    static std::string SHA256Hex(std::string_view text) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+            throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The password cannot be checked!");
+        return CvHexEncode({reinterpret_cast<const char*>(digest), size});
+    }
+
+    /// Takes as long for any two texts of the same length.
+    static bool SameDigest(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+
     std::vector<TMaildirProfile> FProfiles = ReadMailSettings().Profiles;
 };
 
 }  // namespace
+
+std::vector<TCvMAPIPropValue> ReadMessageFile(const std::string& path) {
+    auto values = ReadMessage(path, edAll);
+    if (!values)
+        throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message file \"%s\" does not exist!", {path});
+    values->push_back({PR_OBJECT_TYPE, otMessage});
+    return std::move(*values);
+}
+
+TMessageContent ReadMessageFileContent(const std::string& path) {
+    return ReadContent(path);
+}
 
 std::unique_ptr<IMailProvider> CreateMaildirProvider() {
     return std::make_unique<TMaildirProvider>();

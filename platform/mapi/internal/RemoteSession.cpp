@@ -1,11 +1,11 @@
-// The client's side of a session in CvNimbMAPI32: each interface, written as late-bound calls of the object over there.
+// The client's side of a session in CvNimbMAPI32. Every method is the one of its place over there.
 
 #include <dlfcn.h>
 
 #include <filesystem>
 
-#include "platform/com/LocalServer.h"
 #include "platform/mapi/Session.h"
+#include "platform/mapi/internal/Remote.h"
 
 namespace corvane {
 namespace {
@@ -20,211 +20,166 @@ std::string FindServer() {
 /// Found while the library loads: its own path may be relative, and the program may change its folder later.
 const std::string cServerPath = FindServer();
 
-class TRemote {
-public:
-    explicit TRemote(OleVariant object) : FRemote(std::move(object)) {}
-
-protected:
-    template <class... Args>
-    HRESULT Call(std::string_view name, const Args&... args) const {
-        return SafeCall([&] { FRemote.Call(name, args...); });
-    }
-
-    template <class Result, class... Args>
-    HRESULT Get(std::string_view name, Result& result, const Args&... args) const {
-        return SafeCall([&] { result = FRemote.Call(name, args...).template As<Result>(); });
-    }
-
-    OleVariant FRemote;
-};
-
-template <class Interface>
-class TRemoteObject : public TImplements<TAutoObject, Interface>, public TRemote {
-public:
-    using TRemote::TRemote;
-};
-
-class TRemoteLogonInfo final : public TRemoteObject<ICvMAPILogonInfo> {
-public:
-    using TRemoteObject::TRemoteObject;
-
-    HRESULT Get_ProfileName(std::string& value) override { return Get("ProfileName", value); }
-    HRESULT Set_ProfileName(std::string_view value) override { return Call("ProfileName", value); }
-    HRESULT Get_Password(std::string& value) override { return Get("Password", value); }
-    HRESULT Set_Password(std::string_view value) override { return Call("Password", value); }
-    HRESULT Get_UseExtendedMAPI(bool& value) override { return Get("UseExtendedMAPI", value); }
-    HRESULT Set_UseExtendedMAPI(bool value) override { return Call("UseExtendedMAPI", value); }
-    HRESULT Get_Shared(bool& value) override { return Get("Shared", value); }
-    HRESULT Set_Shared(bool value) override { return Call("Shared", value); }
-    HRESULT Get_ProfileRequired(bool& value) override { return Get("ProfileRequired", value); }
-    HRESULT Set_ProfileRequired(bool value) override { return Call("ProfileRequired", value); }
-    HRESULT Get_ForceDownload(bool& value) override { return Get("ForceDownload", value); }
-    HRESULT Set_ForceDownload(bool value) override { return Call("ForceDownload", value); }
-    HRESULT Get_ShowLogonDialog(bool& value) override { return Get("ShowLogonDialog", value); }
-    HRESULT Set_ShowLogonDialog(bool value) override { return Call("ShowLogonDialog", value); }
-    HRESULT Get_NewSession(bool& value) override { return Get("NewSession", value); }
-    HRESULT Set_NewSession(bool value) override { return Call("NewSession", value); }
-    HRESULT Get_NoMail(bool& value) override { return Get("NoMail", value); }
-    HRESULT Set_NoMail(bool value) override { return Call("NoMail", value); }
-    HRESULT Get_NTService(bool& value) override { return Get("NTService", value); }
-    HRESULT Set_NTService(bool value) override { return Call("NTService", value); }
-    HRESULT Get_ShowPasswordDialog(bool& value) override { return Get("ShowPasswordDialog", value); }
-    HRESULT Set_ShowPasswordDialog(bool value) override { return Call("ShowPasswordDialog", value); }
-    HRESULT Get_ShowServiceDialog(bool& value) override { return Get("ShowServiceDialog", value); }
-    HRESULT Set_ShowServiceDialog(bool value) override { return Call("ShowServiceDialog", value); }
-    HRESULT Get_ShortTimeOut(bool& value) override { return Get("ShortTimeOut", value); }
-    HRESULT Set_ShortTimeOut(bool value) override { return Call("ShortTimeOut", value); }
-    HRESULT Get_MultiThreadedNotifications(bool& value) override { return Get("MultiThreadedNotifications", value); }
-    HRESULT Set_MultiThreadedNotifications(bool value) override { return Call("MultiThreadedNotifications", value); }
-};
-
-class TRemoteLogoffInfo final : public TRemoteObject<ICvMAPILogoffInfo> {
-public:
-    using TRemoteObject::TRemoteObject;
-
-    HRESULT Get_Shared(bool& value) override { return Get("Shared", value); }
-    HRESULT Set_Shared(bool value) override { return Call("Shared", value); }
-    HRESULT Get_ShowLogoffDialog(bool& value) override { return Get("ShowLogoffDialog", value); }
-    HRESULT Set_ShowLogoffDialog(bool value) override { return Call("ShowLogoffDialog", value); }
-};
-
-class TRemoteMAPIInfo final : public TRemoteObject<ICvMAPIInfo> {
-public:
-    using TRemoteObject::TRemoteObject;
-
-    HRESULT Get_DefaultClient(std::string& name) override { return Get("DefaultClient", name); }
-};
-
-class TRemoteSessionInfo final : public TRemoteObject<ICvMAPISessionInfo> {
-public:
-    using TRemoteObject::TRemoteObject;
-
-    HRESULT Get_ProfileName(std::string& name) override { return Get("ProfileName", name); }
-    HRESULT Get_ProcessID(std::uint32_t& id) override { return Get("ProcessID", id); }
-};
-
-/// It takes sinks, but never asks them: the stores and folders in question would have to cross.
-class TRemoteFolderDialog final : public TRemoteObject<ICvMAPIFolderDialog> {
-public:
-    explicit TRemoteFolderDialog(OleVariant dialog) : TRemoteObject(std::move(dialog)) {
-        CreateConnectionPoint(ICvMAPIFolderDialogDEvents::IID);
-    }
-
-    HRESULT Execute(bool& chosen) override { return Get("Execute", chosen); }
-    HRESULT Get_Caption(std::string& value) override { return Get("Caption", value); }
-    HRESULT Set_Caption(std::string_view value) override { return Call("Caption", value); }
-    HRESULT Get_InitialMsgStore(TCvMAPIEntryID& value) override { return Get("InitialMsgStore", value); }
-    HRESULT Set_InitialMsgStore(const TCvMAPIEntryID& value) override { return Call("InitialMsgStore", value); }
-    HRESULT Get_InitialFolder(TCvMAPIEntryID& value) override { return Get("InitialFolder", value); }
-    HRESULT Set_InitialFolder(const TCvMAPIEntryID& value) override { return Call("InitialFolder", value); }
-    HRESULT Get_FolderTypes(TCvMAPIFolderTypes& value) override { return Get("FolderTypes", value); }
-    HRESULT Set_FolderTypes(TCvMAPIFolderTypes value) override { return Call("FolderTypes", value); }
-    HRESULT Get_SelectedMsgStoreID(TCvMAPIEntryID& value) override { return Get("SelectedMsgStoreID", value); }
-    HRESULT Get_SelectedFolderID(TCvMAPIEntryID& value) override { return Get("SelectedFolderID", value); }
-    HRESULT Get_SelectedMsgStoreName(std::string& value) override { return Get("SelectedMsgStoreName", value); }
-    HRESULT Get_SelectedFolderName(std::string& value) override { return Get("SelectedFolderName", value); }
-    HRESULT Get_AllowSelectMsgStore(bool& value) override { return Get("AllowSelectMsgStore", value); }
-    HRESULT Set_AllowSelectMsgStore(bool value) override { return Call("AllowSelectMsgStore", value); }
-};
-
 /// Takes the server's events, and hands them to the sinks on this side. The server calls only while the session is
 /// waiting for an answer, so the session is alive whenever it does.
-class TEventRelay final : public TAutoObject {
+class TEventRelay final : public TImplements<TAutoObject, ICvMAPISessionDEvents> {
 public:
     TEventRelay(ICvMAPISession& session, TConnectionPoint& sinks) : FSession(session), FSinks(sinks) {}
 
+    HRESULT BeforeLogon(ICvMAPISession&) override { return Tell(&I::BeforeLogon); }
+    HRESULT AfterLogon(ICvMAPISession&) override { return Tell(&I::AfterLogon); }
+    HRESULT BeforeLogoff(ICvMAPISession&) override { return Tell(&I::BeforeLogoff); }
+    HRESULT AfterLogoff(ICvMAPISession&) override { return Tell(&I::AfterLogoff); }
+    HRESULT ShowLogonDialog(ICvMAPISession&, std::string_view profiles, bool askPassword, std::string& profile,
+                            std::string& password) override {
+        return Tell(&I::ShowLogonDialog, profiles, askPassword, profile, password);
+    }
+    HRESULT GetParentWindow(ICvMAPISession&, HWND& window) override { return Tell(&I::GetParentWindow, window); }
+    HRESULT GetProcessID(ICvMAPISession&, int&, std::uint32_t&) override { return E_NOTIMPL; }
+    HRESULT GetAppHandle(ICvMAPISession&, HWND& window) override { return Tell(&I::GetAppHandle, window); }
+    HRESULT OutlookFlushQueues(ICvMAPISession&) override { return Tell(&I::OutlookFlushQueues); }
+
 private:
-    using TEvents = ICvMAPISessionDEvents;
+    using I = ICvMAPISessionDEvents;
 
-    template <auto Event>
-    HRESULT Tell() {
-        return SafeCall([&] { FSinks.Notify(Event, FSession); });
-    }
-
-    template <auto Question>
-    HRESULT Ask(HWND& window) {
-        return SafeCall([&] { FSinks.Notify(Question, FSession, window); });
-    }
-
-    std::span<const TAutoMember> AutoMembers() const override {
-        static constexpr TAutoMember cMembers[] = {
-            AutoMethod<&TEventRelay::Tell<&TEvents::BeforeLogon>>("BeforeLogon"),
-            AutoMethod<&TEventRelay::Tell<&TEvents::AfterLogon>>("AfterLogon"),
-            AutoMethod<&TEventRelay::Tell<&TEvents::BeforeLogoff>>("BeforeLogoff"),
-            AutoMethod<&TEventRelay::Tell<&TEvents::AfterLogoff>>("AfterLogoff"),
-            AutoMethod<&TEventRelay::Ask<&TEvents::GetParentWindow>>("GetParentWindow"),
-            AutoMethod<&TEventRelay::Ask<&TEvents::GetAppHandle>>("GetAppHandle"),
-            AutoMethod<&TEventRelay::Tell<&TEvents::OutlookFlushQueues>>("OutlookFlushQueues"),
-        };
-        return cMembers;
+    template <class... Params, class... Args>
+    HRESULT Tell(HRESULT (I::*event)(ICvMAPISession&, Params...), Args&... args) {
+        return SafeCall([&] { FSinks.Notify(event, FSession, args...); });
     }
 
     ICvMAPISession& FSession;
     TConnectionPoint& FSinks;
 };
 
-class TRemoteSession final : public TCvMAPISessionBase, private TRemote {
+class TRemoteSession final : public TCvMAPISessionBase, private TRemoteEnd<ICvMAPISession> {
 public:
-    explicit TRemoteSession(OleVariant server) : TRemote({}), FServer(std::move(server)) {
-        FRemote = FServer.Call("CreateSession", MakeCom<TEventRelay>(*this, FEvents));
+    TRemoteSession() : TRemoteEnd(nullptr, {this}), FServer(StartMAPIServer(cServerPath, {this})) {
+        TComPtr<IRemoteCall> remote;
+        OleCheck(FServer->CreateSession(*MakeCom<TEventRelay>(*this, FEvents), remote));
+        SetRemote(std::move(remote));
     }
 
-    HRESULT Get_MAPIInfo(TComPtr<ICvMAPIInfo>& info) override { return Open<TRemoteMAPIInfo>("MAPIInfo", info); }
-    HRESULT Get_LogonInfo(TComPtr<ICvMAPILogonInfo>& info) override {
-        return Open<TRemoteLogonInfo>("LogonInfo", info);
+    HRESULT Get_MAPIInfo(TComPtr<ICvMAPIInfo>& info) override { return Remote<&I::Get_MAPIInfo>(info); }
+    HRESULT Get_LogonInfo(TComPtr<ICvMAPILogonInfo>& info) override { return Remote<&I::Get_LogonInfo>(info); }
+    HRESULT Get_LogoffInfo(TComPtr<ICvMAPILogoffInfo>& info) override { return Remote<&I::Get_LogoffInfo>(info); }
+    HRESULT Get_Active(bool& active) override { return Remote<&I::Get_Active>(active); }
+    HRESULT Logon() override { return Remote<&I::Logon>(); }
+    HRESULT Logoff() override { return Remote<&I::Logoff>(); }
+    HRESULT GetAdminServices(TComPtr<ICvMAPIAdminServices>& services) override {
+        return Remote<&I::GetAdminServices>(services);
     }
-    HRESULT Get_LogoffInfo(TComPtr<ICvMAPILogoffInfo>& info) override {
-        return Open<TRemoteLogoffInfo>("LogoffInfo", info);
-    }
-    HRESULT Get_Active(bool& active) override { return Get("Active", active); }
-    HRESULT Logon() override { return Call("Logon"); }
-    HRESULT Logoff() override { return Call("Logoff"); }
-    HRESULT GetDefaultProfile(std::string& name) override { return Get("GetDefaultProfile", name); }
+    HRESULT GetProfileAdmin(TComPtr<ICvMAPIProfileAdmin>& admin) override { return Remote<&I::GetProfileAdmin>(admin); }
+    HRESULT GetStatusTable(TComPtr<ICvMAPIStatusTable>& table) override { return Remote<&I::GetStatusTable>(table); }
+    HRESULT GetMsgStoresTable(TComPtr<ICvMAPITable>& table) override { return Remote<&I::GetMsgStoresTable>(table); }
+    HRESULT GetDefaultProfile(std::string& name) override { return Remote<&I::GetDefaultProfile>(name); }
     HRESULT GetProfiles(std::string_view delimiter, std::string& names) override {
-        return Get("GetProfiles", names, delimiter);
+        return Remote<&I::GetProfiles>(delimiter, names);
     }
-    HRESULT Get_SessionInfo(TComPtr<ICvMAPISessionInfo>& info) override {
-        return Open<TRemoteSessionInfo>("SessionInfo", info);
+    HRESULT Get_SessionInfo(TComPtr<ICvMAPISessionInfo>& info) override { return Remote<&I::Get_SessionInfo>(info); }
+    HRESULT FlushQueues(TCvMAPIFlushFlags flags) override { return Remote<&I::FlushQueues>(flags); }
+    HRESULT OpenProfileSection(const TCvMAPIEntryID& profileUID, TCvMAPIAccessLevel accessLevel,
+                               TComPtr<ICvMAPIProfSect>& section) override {
+        return Remote<&I::OpenProfileSection>(profileUID, accessLevel, section);
     }
-    HRESULT FlushQueues(TCvMAPIFlushFlags flags) override { return Call("FlushQueues", flags); }
+    HRESULT OpenMsgStore(const TCvMAPIEntryID& msgStoreID, TCvMAPIAccessLevel accessLevel, bool forceOnline,
+                         bool temporary, TComPtr<ICvMAPIMsgStore>& store) override {
+        return Remote<&I::OpenMsgStore>(msgStoreID, accessLevel, forceOnline, temporary, store);
+    }
+    HRESULT OpenDefaultMsgStore(TCvMAPIAccessLevel accessLevel, bool forceOnline,
+                                TComPtr<ICvMAPIMsgStore>& store) override {
+        return Remote<&I::OpenDefaultMsgStore>(accessLevel, forceOnline, store);
+    }
+    HRESULT OpenRawEntry(const TCvMAPIEntryID& entryID, const TGUID& iid, std::int32_t flags,
+                         TCvMAPIObjectType& objType, TComPtr<IUnknown>& entry) override {
+        return Remote<&I::OpenRawEntry>(entryID, iid, flags, objType, entry);
+    }
+    HRESULT OpenExchangeManageStore(TComPtr<ICvMAPIExchangeManageStore>& store) override {
+        return Remote<&I::OpenExchangeManageStore>(store);
+    }
+    HRESULT OpenAddressBook(bool suppressDialogs, TComPtr<ICvMAPIAddressBook>& addressBook) override {
+        return Remote<&I::OpenAddressBook>(suppressDialogs, addressBook);
+    }
+    HRESULT GetFormManager(TComPtr<ICvMAPIFormManager>& manager) override {
+        return Remote<&I::GetFormManager>(manager);
+    }
     HRESULT CreateFolderDialog(TComPtr<ICvMAPIFolderDialog>& dialog) override {
-        return Open<TRemoteFolderDialog>("CreateFolderDialog", dialog);
+        return Remote<&I::CreateFolderDialog>(dialog);
+    }
+    HRESULT CreatePropList(TComPtr<ICvMAPIPropList>& list) override { return Remote<&I::CreatePropList>(list); }
+    HRESULT CreateEntryIDList(TComPtr<ICvMAPIEntryIDList>& list) override {
+        return Remote<&I::CreateEntryIDList>(list);
+    }
+    HRESULT CreatePropValueList(TComPtr<ICvMAPIPropValueList>& list) override {
+        return Remote<&I::CreatePropValueList>(list);
+    }
+    HRESULT CreateValueList(TComPtr<ICvMAPIValueList>& list) override { return Remote<&I::CreateValueList>(list); }
+    HRESULT RegisterProp(std::string_view propName, const OleVariant& propID, TOleEnum propType, bool named,
+                         const TGUID& propSet, TCvMAPIPropDefID& id) override {
+        return Remote<&I::RegisterProp>(propName, propID, propType, named, propSet, id);
+    }
+    HRESULT CreateMessage(TCvMAPIFolderType folderType, bool flag, TComPtr<ICvMAPIMessage>& message) override {
+        return Remote<&I::CreateMessage>(folderType, flag, message);
     }
     HRESULT CompareEntryIDs(const TCvMAPIEntryID& entryID1, const TCvMAPIEntryID& entryID2, bool& same) override {
-        return Get("CompareEntryIDs", same, entryID1, entryID2);
+        return Remote<&I::CompareEntryIDs>(entryID1, entryID2, same);
     }
-    HRESULT GetDefaultMsgStoreID(TCvMAPIEntryID& id) override { return Get("GetDefaultMsgStoreID", id); }
-    HRESULT Get_ParentWindowHandle(HWND& window) override { return Get("ParentWindowHandle", window); }
-    HRESULT Set_ParentWindowHandle(HWND window) override { return Call("ParentWindowHandle", window); }
-    HRESULT Get_Version(std::string& version) override { return Get("Version", version); }
-    HRESULT Get_MAPIClient(std::string& name) override { return Get("MAPIClient", name); }
-    HRESULT Set_MAPIClient(std::string_view name) override { return Call("MAPIClient", name); }
-    HRESULT HasDefaultProfile(bool& hasDefault) override { return Get("HasDefaultProfile", hasDefault); }
-    HRESULT Uninitialize() override { return Call("Uninitialize"); }
-    HRESULT UnloadProvider() override { return Call("UnloadProvider"); }
-    HRESULT Get_ProviderLoaded(bool& loaded) override { return Get("ProviderLoaded", loaded); }
-    HRESULT Get_Initialized(bool& initialized) override { return Get("Initialized", initialized); }
+    HRESULT GetDefaultMsgStoreID(TCvMAPIEntryID& id) override { return Remote<&I::GetDefaultMsgStoreID>(id); }
+    HRESULT GetPublicFoldersMsgStoreID(TCvMAPIEntryID& id) override {
+        return Remote<&I::GetPublicFoldersMsgStoreID>(id);
+    }
+    HRESULT OpenEntry(const TCvMAPIEntryID& entryID, TCvMAPIObjectType& objType, TCvMAPIAccessLevel accessLevel,
+                      bool forceOnline, TComPtr<ICvMAPIWrapper>& entry) override {
+        return Remote<&I::OpenEntry>(entryID, objType, accessLevel, forceOnline, entry);
+    }
+    HRESULT FindEntry(const TCvMAPIEntryID& entryID, TCvMAPIObjectType& objType, TCvMAPIAccessLevel accessLevel,
+                      bool forceOnline, TComPtr<ICvMAPIWrapper>& entry) override {
+        return Remote<&I::FindEntry>(entryID, objType, accessLevel, forceOnline, entry);
+    }
+    HRESULT Get_ParentWindowHandle(HWND& window) override { return Remote<&I::Get_ParentWindowHandle>(window); }
+    HRESULT Set_ParentWindowHandle(HWND window) override { return Remote<&I::Set_ParentWindowHandle>(window); }
+    HRESULT Get_Version(std::string& version) override { return Remote<&I::Get_Version>(version); }
+    HRESULT Get_MAPIClient(std::string& name) override { return Remote<&I::Get_MAPIClient>(name); }
+    HRESULT Set_MAPIClient(std::string_view name) override { return Remote<&I::Set_MAPIClient>(name); }
+    HRESULT OpenOtherUsersMsgStore(std::string_view userDN, TCvMAPIAccessLevel accessLevel, bool takeOwnership,
+                                   bool useAdminPrivilige, TComPtr<ICvMAPIMsgStore>& store) override {
+        return Remote<&I::OpenOtherUsersMsgStore>(userDN, accessLevel, takeOwnership, useAdminPrivilige, store);
+    }
+    HRESULT CreateMsgFile(std::string_view fileName, std::string_view messageClass,
+                          TComPtr<ICvMAPIMessage>& message) override {
+        return Remote<&I::CreateMsgFile>(fileName, messageClass, message);
+    }
+    HRESULT OpenMsgFile(std::string_view fileName, TComPtr<ICvMAPIMessage>& message) override {
+        return Remote<&I::OpenMsgFile>(fileName, message);
+    }
+    HRESULT HasDefaultProfile(bool& hasDefault) override { return Remote<&I::HasDefaultProfile>(hasDefault); }
+    HRESULT Uninitialize() override { return Remote<&I::Uninitialize>(); }
+    HRESULT UnloadProvider() override { return Remote<&I::UnloadProvider>(); }
+    HRESULT Get_ProviderLoaded(bool& loaded) override { return Remote<&I::Get_ProviderLoaded>(loaded); }
+    HRESULT Get_Initialized(bool& initialized) override { return Remote<&I::Get_Initialized>(initialized); }
+
+    bool MustFetchValuesFirst() const override {
+        TComPtr<ICvMAPILogonInfo> info;
+        OleCheck(Remote<&I::Get_LogonInfo>(info));
+        return !OleCall(info, &ICvMAPILogonInfo::Get_UseExtendedMAPI);
+    }
 
 private:
-    template <class Proxy, class Interface>
-    HRESULT Open(std::string_view name, TComPtr<Interface>& object) const {
-        return SafeCall([&] { object = MakeCom<Proxy>(FRemote.Call(name)); });
-    }
+    using I = ICvMAPISession;
 
     void SinkConnecting(ICvMAPISessionDEvents& sink) override {
         int checkInterval = 0;
         std::uint32_t processID = 0;
         if (!Failed(sink.GetProcessID(*this, checkInterval, processID)) && checkInterval > 0)
-            FServer.Call("WatchClient", processID, checkInterval);
+            OleCheck(FServer->WatchClient(processID, checkInterval));
     }
 
-    OleVariant FServer;
+    TComPtr<ICvMAPIServer> FServer;
 };
 
 }  // namespace
 
 TComPtr<ICvMAPISession> CoSessionCreate() {
-    return MakeCom<TRemoteSession>(CoStartLocalServer(cServerPath));
+    return MakeCom<TRemoteSession>();
 }
 
 }  // namespace corvane

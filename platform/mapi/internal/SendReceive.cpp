@@ -65,9 +65,13 @@ private:
     }
 
     bool ScanNextFolder() {
-        const TMailEntry& folder = FFolders[FDone++];
-        Attempt([&](IMailbox& mailbox) { mailbox.RescanMessages(folder.ID); });
-        return Tell(cSyncProgressEvent, {olSyncStarted, folder.ValueOf(PR_DISPLAY_NAME), FDone, FFolders.size()});
+        const size_t before = FDone;
+        const TMailEntry& folder = FFolders[before];
+        const bool scanned = Attempt([&](IMailbox& mailbox) { mailbox.RescanMessages(folder.ID); });
+        // A run that the logoff ends reports the folder in hand, and what it had done before.
+        const size_t reached = scanned ? before + 1 : before;
+        FDone = scanned ? reached : FFolders.size();
+        return Tell(cSyncProgressEvent, {olSyncStarted, folder.ValueOf(PR_DISPLAY_NAME), reached, FFolders.size()});
     }
 
     /// Errors wait until here, since a listener takes the first as the end of the run.
@@ -79,14 +83,17 @@ private:
         FEvents.Broadcast(cSyncEndEvent);
     }
 
-    void Attempt(const std::function<void(IMailbox&)>& work) {
+    /// False when the session has logged off, which ends the run.
+    bool Attempt(const std::function<void(IMailbox&)>& work) {
         const auto mailbox = FMailbox.lock();
         if (!mailbox) {
             FErrors.emplace_back("Send/receive ended, because the session has logged off!", MAPI_E_END_OF_SESSION);
             FDone = FFolders.size();
-        } else if (const HRESULT result = SafeCall([&] { work(*mailbox); }); Failed(result)) {
-            FErrors.emplace_back(TakeErrorInfo(result), result);
+            return false;
         }
+        if (const HRESULT result = SafeCall([&] { work(*mailbox); }); Failed(result))
+            FErrors.emplace_back(TakeErrorInfo(result), result);
+        return true;
     }
 
     std::weak_ptr<IMailbox> FMailbox;

@@ -37,7 +37,8 @@ TMailSettings ReadMailSettings() {
             settings.Clients.push_back({name, file.ReadBool(section.Name, "OtherBitness", false)});
         else if (CvSameText(title.Before, "Profile"))
             settings.Profiles.push_back({name, ExpandPath(file.ReadString(section.Name, "Maildir")),
-                                         file.ReadBool(section.Name, "Default", false)});
+                                         file.ReadBool(section.Name, "Default", false),
+                                         LowerCase(CvTrim(file.ReadString(section.Name, "PasswordSHA256")))});
     }
     return settings;
 }

@@ -8,6 +8,8 @@ struct TMaildirProfile {
     std::string Name;
     std::string Maildir;
     bool IsDefault = false;
+    /// The SHA-256 digest of the password in hexadecimal; empty when the profile has none.
+    std::string PasswordSHA256;
 };
 
 struct TMailSettings {

@@ -28,7 +28,7 @@ private:
 };
 
 template <class List, class Item>
-class TValueItems final : public TImplements<TAutoObject, List> {
+class TValueItems : public TImplements<TAutoObject, List> {
 public:
     explicit TValueItems(std::vector<TCvMAPIPropValue> values) : FValues(std::move(values)) {}
 
@@ -41,8 +41,54 @@ public:
     }
     HRESULT Get_Count(int& count) override { return SafeAssign(count, static_cast<int>(FValues.size())); }
 
-private:
+protected:
     std::vector<TCvMAPIPropValue> FValues;
+};
+
+/// The fields of a table's row, which stay as they are, or a list of named values.
+class TFieldList final : public TValueItems<ICvMAPIValueList, ICvMAPIValue> {
+public:
+    TFieldList(std::vector<TCvMAPIPropValue> values, bool growing)
+        : TValueItems(std::move(values)), FGrowing(growing) {}
+
+    HRESULT Add(std::string_view name, const OleVariant& value) override {
+        return MAPICall([&] {
+            if (!FGrowing)
+                throw CreateCvMAPIException(MAPI_E_NO_ACCESS, "The fields of a row cannot be added to!");
+            FValues.push_back({{0, InternPropName(name)}, value});
+        });
+    }
+
+private:
+    bool FGrowing;
+};
+
+class TPropValueList final : public TValueItems<ICvMAPIPropValueList, ICvMAPIProperty> {
+public:
+    TPropValueList() : TValueItems({}) {}
+
+    HRESULT Add(const TCvMAPIPropDef& definition, const OleVariant& value) override {
+        return SafeCall([&] { FValues.push_back({definition, value}); });
+    }
+};
+
+template <class Interface, class Item>
+class TSimpleList final : public TImplements<TAutoObject, Interface> {
+public:
+    HRESULT Get_Item(int index, Item& item) override {
+        return MAPICall([&] {
+            if (index < 0 || std::cmp_greater_equal(index, FItems.size()))
+                throw CreateCvMAPIException(DISP_E_BADINDEX, "There is no item %s!", {std::to_string(index)});
+            item = FItems[static_cast<size_t>(index)];
+        });
+    }
+    HRESULT Get_Count(int& count) override { return SafeAssign(count, static_cast<int>(FItems.size())); }
+    HRESULT Add(const Item& item) override {
+        return SafeCall([&] { FItems.push_back(item); });
+    }
+
+private:
+    std::vector<Item> FItems;
 };
 
 class TTable final : public TImplements<TAutoObject, ICvMAPITableBase, ICvMAPITable> {
@@ -57,7 +103,7 @@ public:
             values.reserve(FColumns.size());
             for (const TCvMAPIPropDef& column : FColumns)
                 values.push_back({column, row ? row->ValueOf(column) : OleVariant()});
-            fields = MakeCom<TValueItems<ICvMAPIValueList, ICvMAPIValue>>(std::move(values));
+            fields = MakeCom<TFieldList>(std::move(values), false);
         });
     }
 
@@ -98,6 +144,22 @@ private:
 
 TComPtr<ICvMAPIProperties> CreateProperties(std::vector<TCvMAPIPropValue> values) {
     return MakeCom<TValueItems<ICvMAPIProperties, ICvMAPIProperty>>(std::move(values));
+}
+
+TComPtr<ICvMAPIPropList> CreatePropListObject() {
+    return MakeCom<TSimpleList<ICvMAPIPropList, TCvMAPIPropDef>>();
+}
+
+TComPtr<ICvMAPIEntryIDList> CreateEntryIDListObject() {
+    return MakeCom<TSimpleList<ICvMAPIEntryIDList, TCvMAPIEntryID>>();
+}
+
+TComPtr<ICvMAPIPropValueList> CreatePropValueListObject() {
+    return MakeCom<TPropValueList>();
+}
+
+TComPtr<ICvMAPIValueList> CreateValueListObject() {
+    return MakeCom<TFieldList>(std::vector<TCvMAPIPropValue>(), true);
 }
 
 TComPtr<ICvMAPITable> CreateTable(std::initializer_list<TCvMAPIPropDef> columns, std::vector<TMailEntry> rows) {

@@ -6,6 +6,7 @@
 #include "platform/com/LocalServer.h"
 #include "platform/mapi/Session.h"
 #include "platform/mapi/Wrapper.h"
+#include "platform/mapi/internal/Remote.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -30,55 +31,24 @@ public:
     }
 };
 
-/// Sends the session's events to the client.
-class TClientEvents final : public TImplements<TAutoObject, ICvMAPISessionDEvents> {
-public:
-    explicit TClientEvents(OleVariant client) : FClient(std::move(client)) {}
-
-    HRESULT BeforeLogon(ICvMAPISession&) override { return Tell("BeforeLogon"); }
-    HRESULT AfterLogon(ICvMAPISession&) override { return Tell("AfterLogon"); }
-    HRESULT BeforeLogoff(ICvMAPISession&) override { return Tell("BeforeLogoff"); }
-    HRESULT AfterLogoff(ICvMAPISession&) override { return Tell("AfterLogoff"); }
-    HRESULT GetParentWindow(ICvMAPISession&, HWND& window) override { return Ask("GetParentWindow", window); }
-    /// This one is asked on the client's side, and arrives as WatchClient.
-    HRESULT GetProcessID(ICvMAPISession&, int&, std::uint32_t&) override { return E_NOTIMPL; }
-    HRESULT GetAppHandle(ICvMAPISession&, HWND& window) override { return Ask("GetAppHandle", window); }
-    HRESULT OutlookFlushQueues(ICvMAPISession&) override { return Tell("OutlookFlushQueues"); }
-
-private:
-    HRESULT Tell(std::string_view event) const {
-        return SafeCall([&] { FClient.Call(event); });
-    }
-    HRESULT Ask(std::string_view question, HWND& window) const {
-        return SafeCall([&] { window = FClient.Call(question).As<HWND>(); });
-    }
-
-    OleVariant FClient;
-};
-
-class TServerRoot final : public TAutoObject {
+class TServerRoot final : public TImplements<TAutoObject, ICvMAPIServer> {
 public:
     explicit TServerRoot(TLocalServer& server) : FServer(server) {}
 
-private:
-    HRESULT CreateSession(const OleVariant& events, TComPtr<ICvMAPISession>& session) {
+    HRESULT CreateSession(ICvMAPISessionDEvents& events, TComPtr<IRemoteCall>& session) override {
         return SafeCall([&] {
-            session = MakeCom<TServerSession>();
+            const auto local = MakeCom<TServerSession>();
             int cookie = 0;
-            CvInterfaceConnect(*session, ICvMAPISessionDEvents::IID, *MakeCom<TClientEvents>(events), cookie);
+            CvInterfaceConnect(*local, ICvMAPISessionDEvents::IID, events, cookie);
+            session = MakeCom<TSlotStub<ICvMAPISession>>(local, TWireContext{local.Get()});
         });
     }
 
-    HRESULT WatchClient(std::uint32_t processID, int checkInterval) {
+    HRESULT WatchClient(std::uint32_t processID, int checkInterval) override {
         return SafeCall([&] { FServer.WatchClient(processID, checkInterval); });
     }
 
-    std::span<const TAutoMember> AutoMembers() const override {
-        static constexpr TAutoMember cMembers[] = {AutoMethod<&TServerRoot::CreateSession>("CreateSession"),
-                                                   AutoMethod<&TServerRoot::WatchClient>("WatchClient")};
-        return cMembers;
-    }
-
+private:
     TLocalServer& FServer;
 };
 
@@ -94,5 +64,5 @@ int main(int argc, char** argv) {
     }
     ModuleContainsClientExceptionHandler = true;  // every failure travels to the client
     TLocalServer server;
-    server.Run(MakeCom<TServerRoot>(server));
+    server.Run(MakeCom<TSlotStub<ICvMAPIServer>>(MakeCom<TServerRoot>(server), TWireContext{}));
 }

@@ -33,6 +33,26 @@ public:
     TTempDir Maildir;
 };
 
+/// A message with a plain and an HTML body, in Latin-1 and quoted-printable, and a PDF attachment in Base64.
+inline constexpr char cRichMessage[] =
+    "From: Ann <ann@example.org>\nSubject: Report\nMIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"outer\"\n\n"
+    "--outer\nContent-Type: multipart/alternative; boundary=\"inner\"\n\n"
+    "--inner\nContent-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n\n"
+    "Gr=FC=DFe\n--inner\nContent-Type: text/html; charset=utf-8\n\n<p>Gr\xC3\xBC\xC3\x9F"
+    "e</p>\n--inner--\n"
+    "--outer\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=\"report.pdf\"\n"
+    "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--outer--\n";
+
+/// All that is left of a stream.
+inline std::string ReadAll(IStream& stream) {
+    std::string bytes;
+    std::byte block[7];  // small, so that a read ends in the middle
+    for (size_t read = 0; OleCheck(stream.Read(block, read)), read > 0;)
+        bytes.append(reinterpret_cast<const char*>(block), read);
+    return bytes;
+}
+
 /// The code of the EOleException that the action raises.
 inline HRESULT CodeOf(const std::function<void()>& action) {
     return SafeCall(action);

@@ -99,7 +99,7 @@ TEST_F(Maildir, EntryIdsLeadOnlyToWhatAScanHasFound) {
     EXPECT_TRUE(OleCall(Session, &TSession::OpenRawEntry, id, ICvMAPIFolder::IID, 0, Type));
     EXPECT_EQ(CodeOf([&] { OleCall(Session, &TSession::OpenRawEntry, id, ICvMAPIMessage::IID, 0, Type); }),
               E_NOINTERFACE);
-    EXPECT_EQ(CodeOf([&] { OleCall(Session, &TSession::OpenEntry, id, Type, alReadWrite, false); }), MAPI_E_NO_SUPPORT);
+    EXPECT_TRUE(OleCall(Session, &TSession::OpenEntry, id, Type, alReadWrite, false));
 
     OleCheck(Session->Logoff());
     EXPECT_EQ(CodeOf([&] { OleCall(inbox, &ICvMAPIFolder::GetContentsTable); }), MAPI_E_NOT_INITIALIZED);
@@ -116,6 +116,53 @@ TEST_F(Maildir, FlushingFindsNewMailAndADamagedFolderSparesTheOthers) {
     OleCheck(Session->FlushQueues({ffDownload}));
     EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second", "Fourth"));
     EXPECT_THAT(ColumnOf(Contents(ftDraft), 0), IsEmpty());
+}
+
+TEST_F(Maildir, ReadsBodiesAndAttachments) {
+    Mail.Maildir.Write("cur/4.d:2,S", cRichMessage);
+    OleCheck(Session->Logon());
+    const auto message = Query<ICvMAPIMessage>(*Open(TBlob{"Work/./4.d"}));
+    OleCheck(message->GetPropValues(nullptr));
+    EXPECT_THAT(PropertiesOf(*message), IsSupersetOf({Pair("PR_BODY", "Grüße"), Pair("PR_HASATTACH", "true")}));
+    EXPECT_EQ(ReadAll(*OleCall(message, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), "Grüße");
+    EXPECT_EQ(ReadAll(*OleCall(message, &ICvMAPIProp::OpenProperty, PR_HTML.Tag)), "<p>Grüße</p>");
+
+    const auto attachments = OleCall(message, &ICvMAPIMessage::GetAttachmentTable);
+    EXPECT_THAT(ColumnOf(attachments, 1), ElementsAre("report.pdf"));
+    EXPECT_THAT(ColumnOf(attachments, 2), ElementsAre("application/pdf"));
+    EXPECT_THAT(ColumnOf(attachments, 3), ElementsAre("9"));
+    const auto attachment = OleCall(message, &ICvMAPIMessage::OpenAttach, 0);
+    EXPECT_EQ(ReadAll(*OleCall(attachment, &ICvMAPIProp::OpenProperty, PR_ATTACH_DATA_BIN.Tag)), "%PDF-1.4\n");
+    EXPECT_EQ(CodeOf([&] { OleCall(message, &ICvMAPIMessage::OpenAttach, 1); }), MAPI_E_NOT_FOUND);
+
+    // A message without MIME has its whole body as text, and no attachment.
+    const auto plain = Query<ICvMAPIMessage>(*Open(TBlob{"Work/./1.a"}));
+    EXPECT_EQ(ReadAll(*OleCall(plain, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), "Hello\n");
+    EXPECT_EQ(OleCall(OleCall(plain, &ICvMAPIMessage::GetAttachmentTable), &ICvMAPITable::Get_RowCount), 0);
+    EXPECT_EQ(CodeOf([&] { OleCall(plain, &ICvMAPIProp::OpenProperty, PR_HTML.Tag); }), MAPI_E_NOT_FOUND);
+}
+
+TEST_F(Maildir, AMessageWithMalformedMIMESaysSoAndSparesTheOthers) {
+    Mail.Maildir.Write("new/4.d", "Subject: Broken\nMIME-Version: 1.0\nContent-Type: multipart/mixed\n\n--x\n\nHi\n");
+    const auto contents = Contents(ftInbox);
+    EXPECT_THAT(ColumnOf(contents, 0), ElementsAre("First", "Second", "Broken"));
+    const auto broken = Query<ICvMAPIMessage>(*Open(TBlob{"Work/./4.d"}));
+    EXPECT_EQ(ErrorOf([&] { OleCheck(broken->GetPropValues(nullptr)); }),
+              "EOleException: The message \"4.d\" cannot be read.\n"
+              "The message's MIME structure is malformed: a multipart has no boundary!");
+    for (const auto& attempt :
+         std::initializer_list<std::function<void()>>{[&] { OleCall(broken, &ICvMAPIProp::OpenProperty, PR_BODY.Tag); },
+                                                      [&] { OleCall(broken, &ICvMAPIMessage::GetAttachmentTable); }})
+        EXPECT_EQ(CodeOf(attempt), MAPI_E_CORRUPT_DATA);
+    const auto other = Query<ICvMAPIMessage>(*Open(TBlob{"Work/./2.b"}));
+    OleCheck(other->GetPropValues(nullptr));
+    EXPECT_THAT(PropertiesOf(*other), IsSupersetOf({Pair("PR_BODY", "Hello\n")}));
+}
+
+TEST_F(Maildir, ALogonDialogNeedsAHost) {
+    OleCheck(OleCall(Session, &TSession::Get_LogonInfo)->Set_ShowLogonDialog(true));
+    EXPECT_EQ(ErrorOf([&] { OleCheck(Session->Logon()); }),
+              "EOleException: Logon failed, because there is nobody to show the dialog!");
 }
 
 TEST_F(Maildir, WithoutSettingsTheMaildirIsInTheHomeFolder) {

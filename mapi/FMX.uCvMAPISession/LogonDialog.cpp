@@ -1,0 +1,49 @@
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include "mapi/FMX.uCvMAPISession.h"
+#include "platform/rtl/Text.h"
+#include "platform/ui/Forms.h"
+
+namespace corvane {
+
+HRESULT TCvMAPISession::ShowLogonDialog(ICvMAPISession& session, std::string_view profiles, bool askPassword,
+                                        std::string& profile, std::string& password) {
+    return ComponentSafeCall([&] {
+        InitializeUserInterface();
+        const HWND parent = OleCall(TComPtr(&session), &ICvMAPISession::Get_ParentWindowHandle);
+        QDialog dialog(QWidget::find(static_cast<WId>(parent)));
+        dialog.setObjectName("LogonDialog");
+        dialog.setWindowTitle("Choose Profile");
+        auto& layout = *new QFormLayout(&dialog);
+        auto& names = *new QComboBox(&dialog);
+        names.setObjectName("cbxProfile");
+        for (const std::string_view name : CvTokenize(profiles, '\n'))
+            names.addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        names.setCurrentText(QString::fromStdString(profile));
+        if (!profiles.empty())
+            layout.addRow("Profile Name:", &names);
+        auto& secret = *new QLineEdit(&dialog);
+        secret.setObjectName("edtPassword");
+        secret.setEchoMode(QLineEdit::Password);
+        if (askPassword)
+            layout.addRow("Password:", &secret);
+        auto& buttons = *new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(&buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(&buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout.addRow(&buttons);
+        if (dialog.exec() != QDialog::Accepted) {
+            profile.clear();
+            return;
+        }
+        if (!profiles.empty())
+            profile = names.currentText().toStdString();
+        if (askPassword)
+            password = secret.text().toStdString();
+    });
+}
+
+}  // namespace corvane
