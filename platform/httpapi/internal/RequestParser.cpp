@@ -305,13 +305,13 @@ const TStatus* TParsedRequest::ChooseFraming() {
 }
 
 bool TParsedRequest::CookUrl() {
-    std::string_view host;
+    // The URL is the one that the client asked for, which is not the socket's behind a port-forward or a proxy.
+    std::optional<TAuthority> named;
     if (const std::string_view header = Headers.KnownHeaders[HttpHeaderHost];
         IsPresent(header) || Version == HTTP_VERSION_1_1) {
-        const auto authority = TAuthority::Parse(header);
-        if (!authority)
+        named = TAuthority::Parse(header);
+        if (!named)
             return false;
-        host = authority->Host;
     }
 
     std::string_view target = RawUrl;
@@ -321,21 +321,22 @@ bool TParsedRequest::CookUrl() {
         const auto url = TAbsoluteUrl::Parse(target);
         if (!url)
             return false;
-        host = url->Authority.Host;
+        named = url->Authority;
         target = url->PathAndQuery;
     }
     const std::string_view path = Cut(target, "?").Before;
 
-    FUrl.reserve(host.size() + target.size() + 16);
+    FUrl.reserve((named ? named->Host.size() : Address.LocalAddress.size()) + target.size() + 16);
     FUrl = Secure ? "https://" : "http://";
     const size_t hostStart = FUrl.size();
-    if (!host.empty())
-        FUrl += host;
+    if (named)
+        FUrl += named->Host;
     else if (Contains(Address.LocalAddress, ":"))
         FUrl += Concat("[", Address.LocalAddress, "]");
     else
         FUrl += Address.LocalAddress;
-    FUrl.append(":").append(std::to_string(Address.LocalPort));
+    const std::uint16_t port = named ? named->Port.value_or(Secure ? 443 : 80) : Address.LocalPort;
+    FUrl.append(":").append(std::to_string(port));
     const size_t pathStart = FUrl.size();
     if (Contains(path, "#") || !AppendCookedPath(FUrl, path))
         return false;

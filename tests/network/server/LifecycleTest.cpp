@@ -148,8 +148,8 @@ TEST_F(HttpServer, DeactivatesUnderLoadWithIdleAndHalfSentConnections) {
 
     std::vector<std::jthread> load;
     for (int i = 0; i < 16; ++i)
-        load.emplace_back([client = TRawConnection(Port)]() mutable {
-            while (client.Send(RequestText("GET /")) && !client.ReadHttpReply().empty()) {
+        load.emplace_back([client = TRawConnection(Port), request = RequestText("GET /")]() mutable {
+            while (client.Send(request) && !client.ReadHttpReply().empty()) {
             }
         });
     EXPECT_TRUE(Eventually([&] { return served > 1000; }));

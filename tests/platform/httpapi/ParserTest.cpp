@@ -30,17 +30,18 @@ std::string Parse(std::initializer_list<std::string_view> pieces) {
 
 TEST(RequestParser, ValidRequestsMeanTheSameWhereverTheyAreSplit) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"GET /a?b=%20 HTTP/1.1\r\nHost: h\r\n\r\nGET", "GET http://h:8080/a?b=%20|keep|||GET"},
+        {"GET /a?b=%20 HTTP/1.1\r\nHost: h\r\n\r\nGET", "GET http://h:80/a?b=%20|keep|||GET"},
         {"\r\n\r\nHEAD / HTTP/1.0\r\n\r\n", "HEAD http://[::1]:8080/|close|||"},
-        {"GET / HTTP/1.0\r\nConnection: Keep-Alive\r\nHost: [::1]:1\r\n\r\n", "GET http://[::1]:8080/|keep|||"},
-        {"GET HTTP://far:81?q HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", "GET http://far:8080/?q|close|||"},
+        {"GET /a HTTP/1.1\r\nHost: shop.example:9999\r\n\r\n", "GET http://shop.example:9999/a|keep|||"},
+        {"GET / HTTP/1.0\r\nConnection: Keep-Alive\r\nHost: [::1]:1\r\n\r\n", "GET http://[::1]:1/|keep|||"},
+        {"GET HTTP://far:81?q HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", "GET http://far:81/?q|close|||"},
         {"OPTIONS * HTTP/1.1\r\nHost: h\r\nCookie: a=1\r\nX-A:\r\ncookie: b=2\r\nX-A: \t v\tw \r\n\r\n",
-         "OPTIONS http://h:8080/|keep|a=1; b=2<X-A=><X-A=v\tw>||"},
+         "OPTIONS http://h:80/|keep|a=1; b=2<X-A=><X-A=v\tw>||"},
         {"PATCH / HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\n\r\n\r\nxnext",
-         "PATCH http://h:8080/|keep||\r\n\r\nx|next"},
+         "PATCH http://h:80/|keep||\r\n\r\nx|next"},
         {"BREW / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: Chunked\r\n\r\n"
          "02 ;a=\"b\"\r\nab\r\nA\r\n0123456789\r\n000\r\nCookie: late\r\nX-Sum: 1\r\n\r\nnext",
-         "BREW http://h:8080/|keep||ab0123456789|next"},
+         "BREW http://h:80/|keep||ab0123456789|next"},
     };
     for (const auto& [text, meaning] : cases)
         for (size_t at = 0; at < text.size(); ++at)
@@ -74,7 +75,7 @@ TEST(RequestParser, CooksThePath) {
         {"/%c0%ae%c0%ae/a", "/À®À®/a"},
     };
     for (const auto& [target, cooked] : cases)
-        EXPECT_EQ(Parse({Get(target)}), Concat("GET http://localhost:8080", cooked, "|keep|||"));
+        EXPECT_EQ(Parse({Get(target)}), Concat("GET http://localhost:80", cooked, "|keep|||"));
 }
 
 TEST(HttpService, RefusesMalformedRequestsAndCloses) {
