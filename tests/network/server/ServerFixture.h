@@ -24,6 +24,7 @@ public:
     ~TOpenServer() override { SetActive(false); }
 
     using TCvHTTPServer::FNonceLifetime;
+    using TCvHTTPServer::FResponseClass;
     using TCvHTTPServer::FSSLModes;
 };
 
