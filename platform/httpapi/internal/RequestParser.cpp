@@ -136,6 +136,27 @@ size_t ScanHead(std::string_view text, size_t from) {
     return text.size();
 }
 
+/// Longer than any method that anybody implements, so that a request line which begins with more is refused as soon as
+/// that is clear, and not for its size.
+constexpr size_t cMaxMethodLength = 32;
+
+/// Whether the head so far and the bytes that follow it begin with a token longer than any method.
+bool BeginsWithNoMethod(std::string_view head, std::string_view more) {
+    if (head.size() > cMaxMethodLength)
+        return false;
+    const std::string_view start = more.substr(0, cMaxMethodLength + 1 - head.size());
+    return head.size() + start.size() > cMaxMethodLength && std::ranges::all_of(head, IsTokenChar) &&
+           std::ranges::all_of(start, IsTokenChar);
+}
+
+/// Raw bytes beyond ASCII must be UTF-8, so that nobody reads them as something else.
+bool IsUTF8(std::string_view text) {
+    while (!text.empty())
+        if (!TakeUTF8(text))
+            return false;
+    return true;
+}
+
 bool EndsInVersion(std::string_view line) {
     const std::string_view version = line.substr(line.rfind(' ') + 1);
     return version.size() == 8 && version.starts_with("HTTP/") && IsDigit(version[5]) && version[6] == '.' &&
@@ -256,6 +277,8 @@ const TStatus* TParsedRequest::CollectHead(std::string_view& input) {
         for (const char c : input.substr(count - 4, 4))
             recent = recent << 8 | static_cast<unsigned char>(c);
     }
+    if (BeginsWithNoMethod(FText, input.substr(0, count)))
+        return &cNotImplemented;
     FLastFourBytes = recent;
     FHeadBytes += count;
     if (FHeadBytes > FLimits.MaxHeaderBytes)
@@ -315,6 +338,8 @@ bool TParsedRequest::CookUrl() {
     }
 
     std::string_view target = RawUrl;
+    if (!IsUTF8(target))
+        return false;
     if (target == "*" && Verb == HttpVerbOPTIONS) {
         target = "/";
     } else if (!target.starts_with('/')) {

@@ -33,6 +33,10 @@ TEST(RequestParser, ValidRequestsMeanTheSameWhereverTheyAreSplit) {
         {"GET /a?b=%20 HTTP/1.1\r\nHost: h\r\n\r\nGET", "GET http://h:80/a?b=%20|keep|||GET"},
         {"\r\n\r\nHEAD / HTTP/1.0\r\n\r\n", "HEAD http://[::1]:8080/|close|||"},
         {"GET /a HTTP/1.1\r\nHost: shop.example:9999\r\n\r\n", "GET http://shop.example:9999/a|keep|||"},
+        {"GET /\xC3\xA4/%C3%A4?\xE2\x82\xAC HTTP/1.1\r\nHost: h\r\n\r\n", "GET http://h:80/ä/ä?€|keep|||"},
+        {"PUT / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "1 ; a = \"b\\\";c\" ;d;e=f\t;g\r\nx\r\n0;h\r\n\r\n",
+         "PUT http://h:80/|keep||x|"},
         {"GET / HTTP/1.0\r\nConnection: Keep-Alive\r\nHost: [::1]:1\r\n\r\n", "GET http://[::1]:1/|keep|||"},
         {"GET HTTP://far:81?q HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", "GET http://far:81/?q|close|||"},
         {"OPTIONS * HTTP/1.1\r\nHost: h\r\nCookie: a=1\r\nX-A:\r\ncookie: b=2\r\nX-A: \t v\tw \r\n\r\n",
@@ -78,10 +82,11 @@ TEST(RequestParser, CooksThePath) {
         EXPECT_EQ(Parse({Get(target)}), Concat("GET http://localhost:80", cooked, "|keep|||"));
 }
 
-TEST(HttpService, RefusesMalformedRequestsAndCloses) {
+/// Requests that a front end and this service might read two ways, each with the status that refuses it.
+std::vector<std::pair<std::string, int>> MalformedRequests() {
     const std::string post = "POST / HTTP/1.1\r\nHost: h\r\n";
     const std::string chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
-    const std::pair<std::string, int> cases[] = {
+    return {
         {post + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
         {post + "Content-Length: 1\r\nContent-Length: 1\r\n\r\n", 400},
         {post + "Content-Length: 1, 1\r\n\r\n", 400},
@@ -145,10 +150,42 @@ TEST(HttpService, RefusesMalformedRequestsAndCloses) {
         {"GET  / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"G@T / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"GET / HTTP/0.9\r\nHost: h\r\n\r\n", 505},
+        {chunked + "1;\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;;a\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;[a]\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a[b\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a b\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=b c\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=\"b\" c\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=\"b\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=b=c\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a \r\na\r\n0\r\n\r\n", 400},
+        {std::string(33, 'G') + " / HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+        {std::string(70'000, 'G') + " / HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+        {Get("/a\xC0\xAF"), 400},
+        {Get("/\xE4"), 400},
+        {Get("/?q=\xFF"), 400},
+        {Get("/\xED\xA0\x80"), 400},
+        {post + "Content-Length: 268435457\r\n\r\nabc", 413},
     };
+}
+
+TEST(RequestParser, RefusesMalformedRequestsWhereverTheyAreSplit) {
+    for (const auto& [malformed, status] : MalformedRequests()) {
+        const std::string text = malformed + Get("/smuggled");
+        const std::string_view whole = text;
+        // Every offset near where the request begins and ends, and some in between.
+        for (size_t at = 0; at < whole.size(); at += at < 512 || whole.size() - at < 512 ? 1 : 997)
+            ASSERT_EQ(Parse({whole.substr(0, at), whole.substr(at, 1), whole.substr(at + 1)}), std::to_string(status))
+                << "split at " << at << " of " << Quoted(text);
+    }
+}
+
+TEST(HttpService, RefusesMalformedRequestsAndCloses) {
     TTestServer server;
     server.Listen();
-    for (const auto& [text, status] : cases) {
+    for (const auto& [text, status] : MalformedRequests()) {
         SCOPED_TRACE(text.substr(0, 100));
         TRawConnection client(server.Port);
         client.Send(text + Get("/smuggled"));
