@@ -203,7 +203,7 @@ protected:
         return Serve([this](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
             response.ContentType = "text/shtml";
             response.PartialContent = true;
-            response.SetResponseFileName(Folder.Path(request.UrlData.Document));
+            response.SetResponseFileName(Folder.Path(request.UrlData.FilePath.substr(1)));
             const std::string& option = request.UrlData.QueryString;
             if (option == "cache") {
                 response.AddUnknownHeader("Quarn-Cached", "True");
@@ -273,6 +273,32 @@ TEST_F(HttpFileReply, ExpandsIncludes) {
         EXPECT_EQ(ReadFile(file), page);
     }
     EXPECT_EQ(Get("/in-memory.htm?stream").Body, "[1<!-- A -->2<!-- B -->3]");
+}
+
+TEST_F(HttpFileReply, IncludesNothingFromOutsideThePagesFolder) {
+    Folder.Write("secret", "s");
+    Folder.Write("site/part", "p");
+    Folder.Write("site/sub/part", "q");
+    const auto serving = ServeFolder();
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"sub/part", "q"},
+        {"./sub/../part", "p"},
+        {"sub//./part", "q"},
+        {"../secret", ""},
+        {"sub/../../secret", ""},
+        {"/etc/hostname", ""},
+        {"..\\secret", ""},
+        {"missing", ""},
+    };
+    for (const auto& [include, expected] : cases) {
+        Folder.Write("site/page.shtml", Concat(R"(<!--#include file=")", include, R"(" -->)"));
+        const TReply reply = Get("/site/page.shtml");
+        EXPECT_EQ(reply.Status(), expected.empty() ? "500 Internal Server Error" : "200 OK") << include;
+        if (!expected.empty())
+            EXPECT_EQ(reply.Body, expected) << include;
+        else
+            EXPECT_THAT(reply.Body, HasSubstr("No such file or directory")) << include;
+    }
 }
 
 TEST_F(HttpFileReply, CachesAnExpandedPageOnlyWhenItIsWhole) {
