@@ -16,6 +16,30 @@ void Hello(TCvHTTPServerRequest&, TCvHTTPServerResponse& response) {
     response.SetResponseText("Hello");
 }
 
+/// Has an override that the workers run, and no destructor that deactivates before it is gone.
+class TCarelessServer : public TCvHTTPServer {
+protected:
+    void DoOnResponseRaw(TCvHTTPServerResponseThread& worker) override { TCvHTTPServer::DoOnResponseRaw(worker); }
+};
+
+template <class Server>
+void ServeAndForget() {
+    Server server;
+    server.SetBindings({Concat("http://127.0.0.1:", std::to_string(FreePort()), "/")});
+    server.SetOnResponse([](auto&, auto&, auto& response) { response.SetResponseText("Hello"); });
+    server.SetActive(true);
+}
+
+TEST(HttpServerDeathTest, ADerivedServerThatIsDestroyedActiveAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(ServeAndForget<TCarelessServer>(),
+                 "A .*TCarelessServer was destroyed while it was active: the destructor of .*TCarelessServer must "
+                 "begin with SetActive\\(false\\)");
+    // The server itself, and a derived one that deactivates, may be destroyed active.
+    ServeAndForget<TCvHTTPServer>();
+    ServeAndForget<TOpenServer>();
+}
+
 TEST_F(HttpServer, AFailedActivationLeavesNothingBehind) {
     const TLibraryRegistration service(cHttpApiLibrary,
                                        {{"HttpInitialize", HttpApiProc<THttpInitialize>("HttpInitialize")}});
