@@ -125,8 +125,9 @@ protected:
     /// 429 from the seventh on. Otherwise calls OnAuthenticate.
     virtual void DoOnAuthenticate(std::string_view userName, bool authenticated);
 
-    /// Opens a page or an include for reading. An override that raises EFileNotFoundException for an include has a
-    /// note put in its place; any other exception fails the page.
+    /// Opens a page, or with the page's folder an include, for reading. An override that raises EFileNotFoundException
+    /// for an include has a note put in its place; any other exception fails the page. This one treats an include that
+    /// would leave the page's folder as a missing file.
     virtual std::unique_ptr<TStream> CreateFileStream(std::string_view rootDir, std::string_view fileName);
 
     const std::uint16_t FWindowsVersion;
