@@ -151,6 +151,8 @@ bool BeginsWithNoMethod(std::string_view head, std::string_view more) {
 
 /// Raw bytes beyond ASCII must be UTF-8, so that nobody reads them as something else.
 bool IsUTF8(std::string_view text) {
+    const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    text.remove_prefix(std::ranges::find_if_not(text, isAscii) - text.begin());
     while (!text.empty())
         if (!TakeUTF8(text))
             return false;
