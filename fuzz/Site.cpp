@@ -59,8 +59,7 @@ TReply TSite::Ask(std::string_view methodAndTarget, std::string_view headers, st
     if (!FConnection)
         FConnection = std::make_unique<test::TRawConnection>(FPort);
     FConnection->Send(Concat(methodAndTarget, " HTTP/1.1\r\nHost: 127.0.0.1:", std::to_string(FPort),
-                             "\r\nContent-Length: ",
-                             std::to_string(body.size()), "\r\n", headers, "\r\n", body));
+                             "\r\nContent-Length: ", std::to_string(body.size()), "\r\n", headers, "\r\n", body));
     const std::string text = FConnection->ReadHttpReply();
     std::string_view bytes = text;
     TReply reply = TReply::Take(bytes);

@@ -11,7 +11,6 @@ namespace corvane {
 
 namespace {
 
-
 struct TDigest {
     std::string UserName;
     std::string Nonce;

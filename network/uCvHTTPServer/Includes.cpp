@@ -128,9 +128,9 @@ bool StaysWithin(std::string_view path) {
 std::unique_ptr<TStream> TCvCustomHTTPServer::CreateFileStream(std::string_view rootDir, std::string_view fileName) {
     // An include that would leave its page's folder is as good as missing.
     if (!rootDir.empty() && !StaysWithin(fileName))
-        throw EFOpenError(Concat("Cannot open the file \"", rootDir, fileName,
-                                 "\": ", std::generic_category().message(ENOENT), "."),
-                          ERROR_FILE_NOT_FOUND);
+        throw EFOpenError(
+            Concat("Cannot open the file \"", rootDir, fileName, "\": ", std::generic_category().message(ENOENT), "."),
+            ERROR_FILE_NOT_FOUND);
     return std::make_unique<TFileStream>(Concat(rootDir, fileName), fmOpenRead);
 }
 

@@ -22,7 +22,8 @@ constexpr int cMaxAuthFailures = 6;
 /// counts are that high, a failure of anybody else is not counted.
 class TCvAuthMonitor final : public TThread {
 public:
-    explicit TCvAuthMonitor(TMilliSeconds memory = 300'000, int lockedAfter = cMaxAuthFailures, size_t capacity = 100'000);
+    explicit TCvAuthMonitor(TMilliSeconds memory = 300'000, int lockedAfter = cMaxAuthFailures,
+                            size_t capacity = 100'000);
     ~TCvAuthMonitor() override;
 
     void Terminate() override;

@@ -167,8 +167,8 @@ void TReplySender::SendFileRange(TFileStream& file) {
     const auto [start, end] = range.value_or(TByteRange{0, size});
     if (range) {
         SetStatus(start < end ? 206 : 416);
-        FContentRange = start < end ? fmt::format("bytes {}-{}/{}", start, end - 1, size)
-                                    : fmt::format("bytes */{}", size);
+        FContentRange =
+            start < end ? fmt::format("bytes {}-{}/{}", start, end - 1, size) : fmt::format("bytes */{}", size);
     }
     if (start == end)
         return SendChunks({}, 0);

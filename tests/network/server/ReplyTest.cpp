@@ -103,11 +103,18 @@ TEST_F(HttpReply, DeflatesTextOnlyForAClientThatAcceptsIt) {
     });
     EXPECT_EQ(Curl({"--compressed", Url("/")}), text);
 
-    const std::pair<std::string_view, bool> cases[] = {
-        {"gzip, deflate", true},     {"DEFLATE;q=0.5", true},      {"gzip;q=1, *;q=0.1", true},
-        {"deflate ; q=1 ,gzip", true}, {"deflate;q=0, gzip", false}, {"deflate;q=0.000", false},
-        {"*;q=0, gzip", false},      {"gzip, *;q=0", false},       {"deflate;q=x", false},
-        {"deflated, gzip", false},   {"gzip", false},              {"", false}};
+    const std::pair<std::string_view, bool> cases[] = {{"gzip, deflate", true},
+                                                       {"DEFLATE;q=0.5", true},
+                                                       {"gzip;q=1, *;q=0.1", true},
+                                                       {"deflate ; q=1 ,gzip", true},
+                                                       {"deflate;q=0, gzip", false},
+                                                       {"deflate;q=0.000", false},
+                                                       {"*;q=0, gzip", false},
+                                                       {"gzip, *;q=0", false},
+                                                       {"deflate;q=x", false},
+                                                       {"deflated, gzip", false},
+                                                       {"gzip", false},
+                                                       {"", false}};
     for (const auto& [accepted, deflated] : cases) {
         const TReply reply = Get("/", accepted.empty() ? "" : Concat("Accept-Encoding: ", accepted, "\r\n"));
         EXPECT_EQ(reply.Header("Content-Encoding"), deflated ? "deflate" : "") << accepted;
@@ -119,9 +126,8 @@ TEST_F(HttpReply, DeflatesTextOnlyForAClientThatAcceptsIt) {
 }
 
 TEST_F(HttpReply, SaysOnlyWhatIsTrueOfTheConnection) {
-    const auto serving = Serve([](TCvHTTPServerRequest&, TCvHTTPServerResponse& response) {
-        response.SetResponseText("x");
-    });
+    const auto serving =
+        Serve([](TCvHTTPServerRequest&, TCvHTTPServerResponse& response) { response.SetResponseText("x"); });
     struct TCase {
         std::string_view Request;
         std::string_view Connection;
@@ -153,9 +159,9 @@ public:
         std::string headers;
         for (const auto& [name, value] : GetUnknownHeaders())
             headers += Concat(name, ": ", value, "; ");
-        *Record.Lock() = Concat(std::to_string(StatusCode), " ", StatusDescription, "|", ContentType, "|",
-                                ContentEncoding, "|", std::to_string(GetResponseType()), "|",
-                                std::to_string(GetResponseText().size()), "|", headers);
+        *Record.Lock() =
+            Concat(std::to_string(StatusCode), " ", StatusDescription, "|", ContentType, "|", ContentEncoding, "|",
+                   std::to_string(GetResponseType()), "|", std::to_string(GetResponseText().size()), "|", headers);
     }
 
     static inline TCvThreadSafeObject<std::string> Record;
@@ -188,8 +194,8 @@ TEST_F(HttpReply, LeavesTheResponseAsTheHandlerSetIt) {
         {"/text", "Connection: close\r\n", "200 OK"},
     };
     for (const auto& [target, headers, status] : cases) {
-        const std::string record = target == "/file" ? "200 OK|text/html||3|0|X-Own: 1; "
-                                                     : "200 OK|text/html|deflate|0|1000|X-Own: 1; ";
+        const std::string record =
+            target == "/file" ? "200 OK|text/html||3|0|X-Own: 1; " : "200 OK|text/html|deflate|0|1000|X-Own: 1; ";
         EXPECT_EQ(Get(target, headers).Status(), status) << headers;
         EXPECT_TRUE(Eventually([&] { return *TRecordingResponse::Record.Lock() == record; }))
             << headers << *TRecordingResponse::Record.Lock();
@@ -281,14 +287,8 @@ TEST_F(HttpFileReply, IncludesNothingFromOutsideThePagesFolder) {
     Folder.Write("site/sub/part", "q");
     const auto serving = ServeFolder();
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"sub/part", "q"},
-        {"./sub/../part", "p"},
-        {"sub//./part", "q"},
-        {"../secret", ""},
-        {"sub/../../secret", ""},
-        {"/etc/hostname", ""},
-        {"..\\secret", ""},
-        {"missing", ""},
+        {"sub/part", "q"},        {"./sub/../part", "p"}, {"sub//./part", "q"}, {"../secret", ""},
+        {"sub/../../secret", ""}, {"/etc/hostname", ""},  {"..\\secret", ""},   {"missing", ""},
     };
     for (const auto& [include, expected] : cases) {
         Folder.Write("site/page.shtml", Concat(R"(<!--#include file=")", include, R"(" -->)"));

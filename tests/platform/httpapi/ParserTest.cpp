@@ -125,6 +125,8 @@ std::vector<std::pair<std::string, int>> MalformedRequests() {
         {"GET / HTTP/1.1\r\nHost: a/b\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: u@h\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: h:65536\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: h:0\r\n\r\n", 400},
+        {"GET http://h:0/ HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: [h]\r\n\r\n", 400},
         {"GET / HTTP/1.1\nHost: h\n\n", 400},
         {Get("/", "A: b\r\n c\r\n"), 400},
