@@ -194,6 +194,7 @@ TEST(HttpService, RefusesMalformedRequestsAndCloses) {
         const std::string replies = client.ReadToEnd();
         EXPECT_THAT(replies, StartsWith(fmt::format("HTTP/1.1 {} ", status)));
         EXPECT_THAT(replies, EndsWith("Connection: close\r\n\r\n"));
+        EXPECT_EQ(replies.find("HTTP/", 1), std::string::npos) << "The smuggled request was answered.";
     }
 }
 
