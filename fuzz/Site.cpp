@@ -58,8 +58,8 @@ std::string TSite::Write(std::string_view name, std::string_view content) const 
 TReply TSite::Ask(std::string_view methodAndTarget, std::string_view headers, std::string_view body) {
     if (!FConnection)
         FConnection = std::make_unique<test::TRawConnection>(FPort);
-    FConnection->Send(Concat(methodAndTarget, " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ",
-                             std::to_string(body.size()), "\r\n", headers, "\r\n", body));
+    FConnection->Send(Concat(methodAndTarget, " HTTP/1.1\r\nHost: 127.0.0.1:", std::to_string(FPort),
+                             "\r\nContent-Length: ", std::to_string(body.size()), "\r\n", headers, "\r\n", body));
     const std::string text = FConnection->ReadHttpReply();
     std::string_view bytes = text;
     TReply reply = TReply::Take(bytes);

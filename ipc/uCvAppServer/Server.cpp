@@ -47,6 +47,7 @@ TCvAppServer::TCvAppServer(TComponent* owner)
 }
 
 TCvAppServer::~TCvAppServer() {
+    CheckDeactivatedBeyond(typeid(TCvAppServer));
     TCvAppServer::SetActive(false);
     const auto servers = LiveServers().Lock();
     std::erase(*servers, this);

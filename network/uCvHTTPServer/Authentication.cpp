@@ -11,8 +11,6 @@ namespace corvane {
 
 namespace {
 
-constexpr int cMaxAuthFailures = 6;
-
 struct TDigest {
     std::string UserName;
     std::string Nonce;

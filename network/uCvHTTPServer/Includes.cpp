@@ -1,6 +1,8 @@
 // Server-side includes: <!--#include file="menu.html" start="Top" end="Bottom" -->
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "network/uCvHTTPServer/Server.h"
 #include "network/uCvHTTPServer/internal/ErrorPage.h"
@@ -68,7 +70,8 @@ std::string ProcessSSI(const TDirective& directive, std::string_view pageName, c
     if (directive.Name != "include")
         return {};
     const TStringList& attributes = directive.Attributes;
-    const std::string_view folder = ExtractFilePath(pageName);
+    // Never empty, so that an include is told from a page.
+    const std::string_view folder = ExtractFilePath(pageName).empty() ? "./" : ExtractFilePath(pageName);
     const std::string_view file = attributes.GetValue("file");
     try {
         return std::string(
@@ -103,9 +106,31 @@ void ReplaceCachedPage(const TCvHTTPServerResponse& response, std::string_view e
     }
 }
 
+/// Whether a relative path stays in its folder or below it.
+bool StaysWithin(std::string_view path) {
+    if (path.empty() || path.starts_with('/') ||
+        path.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos)
+        return false;
+    int depth = 0;
+    for (const std::string_view segment : CvTokenize(path, '/')) {
+        if (segment == "..")
+            --depth;
+        else if (!segment.empty() && segment != ".")
+            ++depth;
+        if (depth < 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<TStream> TCvCustomHTTPServer::CreateFileStream(std::string_view rootDir, std::string_view fileName) {
+    // An include that would leave its page's folder is as good as missing.
+    if (!rootDir.empty() && !StaysWithin(fileName))
+        throw EFOpenError(
+            Concat("Cannot open the file \"", rootDir, fileName, "\": ", std::generic_category().message(ENOENT), "."),
+            ERROR_FILE_NOT_FOUND);
     return std::make_unique<TFileStream>(Concat(rootDir, fileName), fmOpenRead);
 }
 

@@ -71,7 +71,8 @@ struct TCvHTTPServerRequest {
     /// The service's own record, with the request's id and its method and target as sent.
     PHTTP_REQUEST HTTP_REQUEST = nullptr;
     THTTP_VERB HttpVerb = HttpVerbUnparsed;
-    /// The path is percent-decoded and free of dot segments; the query is as sent.
+    /// The URL that the client asked for: host and port are those of its Host header, with the scheme's default port
+    /// when that names none. The path is percent-decoded and free of dot segments; the query is as sent.
     TCvURLData UrlData;
     bool Secure = false;
     std::string RemoteIp;

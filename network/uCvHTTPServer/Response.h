@@ -61,8 +61,9 @@ public:
     std::string StatusDescription = "OK";
     /// When it is empty the request gets no reply.
     std::string ContentType = "text/html";
-    /// With a text, "deflate" has it compressed for a client that accepts that. With any other body it names the coding
-    /// that the bytes have already.
+    /// With a text, any value has it deflated for a client whose Accept-Encoding takes "deflate" with a weight above 0,
+    /// and the reply then says "Vary: Accept-Encoding". With any other body it names the coding that the bytes have
+    /// already. Sending leaves it, and the rest of the response, as it was.
     std::string ContentEncoding;
     std::string WwwAuthenticate;
     /// The largest piece of a body in memory that is handed to the service.

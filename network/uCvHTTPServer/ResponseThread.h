@@ -23,7 +23,10 @@ TCvHTTPServerResponse* HTTPResponse();
 /// Makes both null for the calling thread.
 void InitThreadVars();
 
-/// Memory for a request's body is first taken in a piece of at most 16 times this size.
+/// Memory for a request's body is first taken in a piece of at most 16 times this size, which doubles whenever the body
+/// fills it, up to the announced length. It does not bound the request's head: the machine-wide `MaxHeaderBytes` of
+/// the HTTP service does that (64 KiB by default), and answers a larger head with 431; see
+/// docs/https-and-configuration.md.
 inline std::atomic<int> RequestBufferSize = 2048;
 
 using TCvHTTPAcceptedLanguages = std::vector<PCvLanguageIdent>;

@@ -1,5 +1,10 @@
 #include "network/uCvHTTPServer/Server.h"
 
+#include <fmt/core.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "network/uCvHTTPServer/Configuration.h"
 #include "network/uCvHTTPServer/internal/AuthMonitor.h"
 #include "network/uCvHTTPServer/internal/ListenThread.h"
@@ -23,7 +28,23 @@ TCvCustomHTTPServer::TCvCustomHTTPServer(TComponent* owner)
       FNonces(std::make_unique<TNonceStore>()) {}
 
 TCvCustomHTTPServer::~TCvCustomHTTPServer() {
+    CheckDeactivatedBeyond(typeid(TCvCustomHTTPServer));
     Deactivate();
+}
+
+void TCvCustomHTTPServer::CheckDeactivatedBeyond(const std::type_info& ownClass) const noexcept {
+    if (!FActive || !FActiveClass || *FActiveClass == ownClass)
+        return;
+    const std::string message =
+        fmt::format("A {0} was destroyed while it was active: the destructor of {0} must begin with SetActive(false).",
+                    ClassNameOf(*FActiveClass));
+    try {
+        FLogger->Log(llError, message);
+    } catch (...) {
+        // The message goes to the standard error below anyway.
+    }
+    std::fputs((message + "\n").c_str(), stderr);
+    std::abort();
 }
 
 void TCvCustomHTTPServer::SetName(std::string_view name) {
@@ -63,6 +84,7 @@ void TCvCustomHTTPServer::Activate() {
     TScopeGuard undo([this] { Deactivate(); });
     FSSLModes = FListenThread->GetSSLModes();
     FAcceptRequests = true;
+    FActiveClass = &typeid(*this);
     FActive = true;
     BeforeListening();
     FListenThread->Start();
@@ -77,6 +99,7 @@ void TCvCustomHTTPServer::Deactivate() {
 void TCvCustomHTTPServer::Describe(TCvTypeBuilder<TCvCustomHTTPServer, TComponent>&) {}
 
 TCvHTTPServer::~TCvHTTPServer() {
+    CheckDeactivatedBeyond(typeid(TCvHTTPServer));
     TCvCustomHTTPServer::SetActive(false);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "network/uCvHTTPServer/ApiBinding.h"
 #include "network/uCvHTTPServer/Request.h"
@@ -53,7 +54,8 @@ using TCvHTTServerOnAuthenticate =
 /// busy.
 ///
 /// Handlers and virtual functions run on the workers, many at once. Assign handlers and settings while the server is
-/// inactive. The destructor of a derived class must begin with `SetActive(false)`.
+/// inactive. The destructor of a derived class must begin with `SetActive(false)`; a server that is destroyed active
+/// beyond the class that it was activated as aborts the program.
 class TCvCustomHTTPServer : public TComponent {
 public:
     explicit TCvCustomHTTPServer(TComponent* owner = nullptr);
@@ -102,6 +104,11 @@ public:
     static void Describe(TCvTypeBuilder<TCvCustomHTTPServer, TComponent>& type);
 
 protected:
+    /// For the destructor of each class that others derive from, before it deactivates: a server that is still active
+    /// there was left so by the destructor of a class derived from `ownClass`, while workers may have run that class's
+    /// overrides on what was left of it. That is a fault of the program, which this reports and then aborts.
+    void CheckDeactivatedBeyond(const std::type_info& ownClass) const noexcept;
+
     /// Called during activation, when the bindings are registered and no request has been received yet. What it raises
     /// undoes the activation.
     virtual void BeforeListening() {}
@@ -118,8 +125,9 @@ protected:
     /// 429 from the seventh on. Otherwise calls OnAuthenticate.
     virtual void DoOnAuthenticate(std::string_view userName, bool authenticated);
 
-    /// Opens a page or an include for reading. An override that raises EFileNotFoundException for an include has a
-    /// note put in its place; any other exception fails the page.
+    /// Opens a page, or with the page's folder an include, for reading. An override that raises EFileNotFoundException
+    /// for an include has a note put in its place; any other exception fails the page. This one treats an include that
+    /// would leave the page's folder as a missing file.
     virtual std::unique_ptr<TStream> CreateFileStream(std::string_view rootDir, std::string_view fileName);
 
     const std::uint16_t FWindowsVersion;
@@ -155,6 +163,8 @@ private:
     TCvHTTPServerOnResponse FOnResponse;
     TCvHTTPServerOnResponseRaw FOnResponseRaw;
     std::atomic<bool> FActive = false;
+    /// The class of the object as it was when it was last activated.
+    const std::type_info* FActiveClass = nullptr;
     std::atomic<bool> FAcceptRequests = true;
     std::unique_ptr<TCvAuthMonitor> FAuthMonitor;
     std::unique_ptr<TNonceStore> FNonces;

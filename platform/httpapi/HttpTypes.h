@@ -142,7 +142,8 @@ struct THTTP_REQUEST_HEADERS {
 struct THTTP_COOKED_URL {
     /// "http://localhost:8080/a b?x=%20"
     std::string_view FullUrl;
-    /// "localhost:8080": the host that the client named, and always the port that it connected to.
+    /// "localhost:8080": the host and port that the client named, with the scheme's default port when it named none;
+    /// the address and port that it connected to when it named no host at all.
     std::string_view Host;
     /// "/a b"
     std::string_view AbsPath;

@@ -7,9 +7,8 @@ namespace corvane {
 
 namespace {
 
-// Anybody can make up user names, of any length, so both the keys and their number have a limit.
+// Anybody can make up user names, of any length, so the keys have a limit too.
 constexpr size_t cMaxKeySize = 128;
-constexpr size_t cMaxEntries = 100'000;
 
 std::string KeyOf(std::string_view address, std::string_view userName) {
     const std::string key = LowerCase(Concat(address, "-", userName));
@@ -18,7 +17,9 @@ std::string KeyOf(std::string_view address, std::string_view userName) {
 
 }  // namespace
 
-TCvAuthMonitor::TCvAuthMonitor(TMilliSeconds memory) : FMemory(memory) {
+TCvAuthMonitor::TCvAuthMonitor(TMilliSeconds memory, int lockedAfter, size_t capacity)
+    : FMemory(memory), FLockedAfter(lockedAfter), FCapacity(capacity) {
+    FByKey.reserve(std::min<size_t>(capacity, 1024));
     Start();
 }
 
@@ -36,31 +37,53 @@ int TCvAuthMonitor::ProcessAuthAttempt(std::string_view remoteIPAddress, std::st
                                        bool authenticated) {
     const std::string key = KeyOf(remoteIPAddress, userName);
     const std::scoped_lock lock(FLock);
+    auto found = FByKey.find(key);
     if (authenticated) {
-        FAttempts.erase(key);
+        if (found != FByKey.end())
+            Forget(found->second->Attempt.Cnt > FLockedAfter ? FLockedOut : FOpen, found->second);
         return 0;
     }
-    if (FAttempts.size() == cMaxEntries && !FAttempts.contains(key))
-        FAttempts.erase(FAttempts.begin());
-    TCvHTTPAuthAttempt& attempt = FAttempts[key];
+
+    if (found == FByKey.end()) {
+        if (FByKey.size() >= FCapacity) {
+            if (FOpen.empty())
+                return 1;
+            Forget(FOpen, FOpen.begin());
+        }
+        FOpen.push_back({key, {}});
+        found = FByKey.emplace(FOpen.back().Key, std::prev(FOpen.end())).first;
+    }
+    const TEntries::iterator entry = found->second;
+    TEntries& from = entry->Attempt.Cnt > FLockedAfter ? FLockedOut : FOpen;
+    TCvHTTPAuthAttempt& attempt = entry->Attempt;
     attempt.LastAttempt = GetTickCount();
     if (attempt.Cnt < INT32_MAX)
         ++attempt.Cnt;
+    // The newest failure goes last, where the oldest is looked for first.
+    TEntries& to = attempt.Cnt > FLockedAfter ? FLockedOut : FOpen;
+    to.splice(to.end(), from, entry);
     return attempt.Cnt;
 }
 
 TCvHTTPAuthAttempt TCvAuthMonitor::GetLastAuthAttempt(std::string_view remoteIPAddress, std::string_view userName) {
     const std::string key = KeyOf(remoteIPAddress, userName);
     const std::scoped_lock lock(FLock);
-    const auto found = FAttempts.find(key);
-    return found != FAttempts.end() ? found->second : TCvHTTPAuthAttempt();
+    const auto found = FByKey.find(key);
+    return found != FByKey.end() ? found->second->Attempt : TCvHTTPAuthAttempt();
+}
+
+void TCvAuthMonitor::Forget(TEntries& entries, TEntries::iterator entry) {
+    FByKey.erase(entry->Key);
+    entries.erase(entry);
 }
 
 void TCvAuthMonitor::Execute() {
     while (FEvent.WaitFor(FMemory) == wrTimeout) {
         const std::scoped_lock lock(FLock);
         const std::uint32_t now = GetTickCount();
-        std::erase_if(FAttempts, [&](const auto& entry) { return now - entry.second.LastAttempt > FMemory; });
+        for (TEntries* entries : {&FOpen, &FLockedOut})
+            while (!entries->empty() && now - entries->front().Attempt.LastAttempt > FMemory)
+                Forget(*entries, entries->begin());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -10,11 +11,19 @@
 
 namespace corvane {
 
+/// Beyond this many failures a user is locked out, and gets 429.
+constexpr int cMaxAuthFailures = 6;
+
 /// Counts failed logins by address and user, the latter in any case. Its thread forgets a count between one and two
 /// `memory` spans after the last failure. Thread-safe.
+///
+/// It holds at most `capacity` counts. To make room it forgets the one whose last failure is oldest, but never one
+/// above `lockedAfter`, so that made-up user names cannot wipe out the count of a user who is locked out; while all
+/// counts are that high, a failure of anybody else is not counted.
 class TCvAuthMonitor final : public TThread {
 public:
-    explicit TCvAuthMonitor(TMilliSeconds memory = 300'000);
+    explicit TCvAuthMonitor(TMilliSeconds memory = 300'000, int lockedAfter = cMaxAuthFailures,
+                            size_t capacity = 100'000);
     ~TCvAuthMonitor() override;
 
     void Terminate() override;
@@ -27,10 +36,24 @@ protected:
     void Execute() override;
 
 private:
+    struct TEntry {
+        std::string Key;
+        TCvHTTPAuthAttempt Attempt;
+    };
+    /// Oldest failure first.
+    using TEntries = std::list<TEntry>;
+
+    void Forget(TEntries& entries, TEntries::iterator entry);
+
     const TMilliSeconds FMemory;
+    const int FLockedAfter;
+    const size_t FCapacity;
     TEvent FEvent;
     std::mutex FLock;
-    std::unordered_map<std::string, TCvHTTPAuthAttempt> FAttempts;
+    TEntries FOpen;
+    TEntries FLockedOut;
+    /// Into the two lists, whose keys it points to.
+    std::unordered_map<std::string_view, TEntries::iterator> FByKey;
 };
 
 }  // namespace corvane

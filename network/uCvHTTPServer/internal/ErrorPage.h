@@ -1,11 +1,17 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "network/uCvHTTPServer/Response.h"
 
 namespace corvane {
+
+/// An HTML page with just a heading.
+std::string ErrorPageText(std::string_view heading);
+/// "ERROR 404: message"
+std::string StatusHeading(int status, std::string_view message);
 
 /// Each makes the reply an HTML page with just a heading. The headers that were added to it stay.
 void SetErrorPage(TCvHTTPServerResponse& response, int status, std::string_view heading);

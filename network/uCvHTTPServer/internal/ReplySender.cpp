@@ -3,6 +3,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <memory_resource>
 #include <vector>
 
 #include "network/uCvHTTPServer/internal/ErrorPage.h"
@@ -44,6 +47,36 @@ std::optional<TByteRange> ParseRange(std::string_view header, std::uint64_t size
     return std::nullopt;
 }
 
+/// The weight of one entry of Accept-Encoding from its parameters, such as ";q=0.5". One that cannot be read refuses.
+double WeightOf(std::string_view parameters) {
+    while (!parameters.empty()) {
+        const TCut parameter = Cut(parameters, ";");
+        parameters = parameter.Found ? parameter.After : std::string_view();
+        if (const TCut pair = Cut(parameter.Before, "="); CvSameText(CvTrim(pair.Before), "q")) {
+            const auto weight = TryStrToFloat(CvTrim(pair.After));
+            return weight && *weight >= 0 && *weight <= 1 ? *weight : 0;
+        }
+    }
+    return 1;
+}
+
+/// Whether the client takes the coding: by its own entry, else by "*". One of weight 0 is refused.
+bool Accepts(std::string_view acceptEncoding, std::string_view coding) {
+    std::optional<double> own;
+    std::optional<double> any;
+    while (!acceptEncoding.empty()) {
+        const TCut entry = Cut(acceptEncoding, ",");
+        acceptEncoding = entry.Found ? entry.After : std::string_view();
+        const TCut item = Cut(entry.Before, ";");
+        const std::string_view name = CvTrim(item.Before);
+        if (CvSameText(name, coding))
+            own = WeightOf(item.After);
+        else if (name == "*")
+            any = WeightOf(item.After);
+    }
+    return own.value_or(any.value_or(0)) > 0;
+}
+
 int StatusOf(const EOSError& error) {
     switch (error.ErrorCode) {
         case ERROR_ACCESS_DENIED: return 403;
@@ -54,7 +87,18 @@ int StatusOf(const EOSError& error) {
     }
 }
 
+/// Room for the headers of an ordinary reply, so that they cost no allocation.
+constexpr size_t cUsualHeaderCount = 32;
+
 }  // namespace
+
+TReplySender::TReplySender(TCvHTTPServerResponseThread& worker, const TCvHTTPServerResponse& response)
+    : FWorker(worker),
+      FResponse(response),
+      FStatus(response.StatusCode),
+      FReason(response.StatusDescription),
+      FContentType(response.ContentType),
+      FContentEncoding(response.ContentEncoding) {}
 
 void TReplySender::Send() {
     switch (FResponse.FResponseType) {
@@ -66,17 +110,22 @@ void TReplySender::Send() {
 }
 
 void TReplySender::SendText() {
-    std::string& text = FResponse.FResponseText;
-    if (FResponse.ContentEncoding.empty() || text.empty() ||
-        !Contains(FWorker.GetHeaderValue(HttpHeaderAcceptEncoding), "deflate")) {
-        FResponse.ContentEncoding.clear();
+    const std::string& text = FResponse.FResponseText;
+    if (FContentEncoding.empty() || text.empty()) {
+        FContentEncoding = {};
         return SendBytes(text);
     }
-    TMemoryStream source(std::move(text));
+    FVaries = true;
+    if (!Accepts(FWorker.GetHeaderValue(HttpHeaderAcceptEncoding), "deflate")) {
+        FContentEncoding = {};
+        return SendBytes(text);
+    }
+    TMemoryStream source(text);
     TMemoryStream compressed;
     ZlCompressStream(source, compressed);
-    FResponse.ContentEncoding = "deflate";
-    SendBytes(compressed.Bytes());
+    FContentEncoding = "deflate";
+    FBody = std::move(compressed.Bytes());
+    SendBytes(FBody);
 }
 
 void TReplySender::SendStream() {
@@ -85,7 +134,9 @@ void TReplySender::SendStream() {
         return SendBytes(memory->Bytes());
     if (auto* file = dynamic_cast<TFileStream*>(stream))
         return SendFileRange(*file);
-    SendBytes(stream ? stream->ReadAll() : std::string());
+    if (stream)
+        FBody = stream->ReadAll();
+    SendBytes(FBody);
 }
 
 void TReplySender::SendFile() {
@@ -98,8 +149,7 @@ void TReplySender::SendFile() {
     } catch (const EOSError& error) {
         if (!IsSuccess())
             return SendBytes({});
-        SetStatusPage(FResponse, StatusOf(error), "The requested file cannot be read!");
-        return SendText();
+        return SendErrorPage(StatusOf(error), "The requested file cannot be read!");
     }
     SendFileRange(*file);
 }
@@ -109,7 +159,7 @@ void TReplySender::SendFileRange(TFileStream& file) {
     const auto size = static_cast<std::uint64_t>(file.GetSize());
     std::optional<TByteRange> range;
     if (FResponse.PartialContent && FResponse.FResponseType == rtFile) {
-        FResponse.FHeaders.push_back({"Accept-Ranges", "bytes"});
+        FAcceptsRanges = true;
         if (FWorker.GetRequest().Verb == HttpVerbGET && IsSuccess())
             range = ParseRange(FWorker.GetHeaderValue(HttpHeaderRange), size);
     }
@@ -117,13 +167,21 @@ void TReplySender::SendFileRange(TFileStream& file) {
     const auto [start, end] = range.value_or(TByteRange{0, size});
     if (range) {
         SetStatus(start < end ? 206 : 416);
-        FResponse.AddUnknownHeader("Content-Range", start < end ? fmt::format("bytes {}-{}/{}", start, end - 1, size)
-                                                                : fmt::format("bytes */{}", size));
+        FContentRange =
+            start < end ? fmt::format("bytes {}-{}/{}", start, end - 1, size) : fmt::format("bytes */{}", size);
     }
     if (start == end)
         return SendChunks({}, 0);
     const THTTP_DATA_CHUNK chunk = THTTP_FILE_CHUNK{file.GetHandle(), start, end - start};
     SendChunks({&chunk, 1}, end - start);
+}
+
+void TReplySender::SendErrorPage(int status, std::string_view message) {
+    SetStatus(status);
+    FContentType = "text/html";
+    FContentEncoding = {};
+    FBody = ErrorPageText(StatusHeading(status, message));
+    SendBytes(FBody);
 }
 
 void TReplySender::SendBytes(std::string_view bytes) {
@@ -140,30 +198,43 @@ void TReplySender::SendBytes(std::string_view bytes) {
 }
 
 void TReplySender::SendChunks(std::span<const THTTP_DATA_CHUNK> chunks, std::uint64_t contentLength) {
-    const bool keepAlive = FWorker.GetRequest().Version.MinorVersion != 0 ||
-                           CvSameText(FWorker.GetHeaderValue(HttpHeaderKeepAlive), "Keep-Alive");
-    const std::string length = FResponse.StatusCode != 204 ? std::to_string(contentLength) : "";
-    const THTTP_HEADER standardHeaders[] = {{"Content-Type", FResponse.ContentType},
-                                            {"Content-Encoding", FResponse.ContentEncoding},
-                                            {"Content-Length", length},
-                                            {"WWW-Authenticate", FResponse.WwwAuthenticate},
-                                            {"Keep-Alive", keepAlive ? "Keep-Alive" : ""}};
-    for (const THTTP_HEADER& header : standardHeaders)
-        if (!header.Value.empty())
-            FResponse.FHeaders.push_back(header);
+    std::array<char, 24> lengthDigits{};
+    std::string_view length;
+    if (FStatus != 204)
+        length = {lengthDigits.data(),
+                  std::to_chars(lengthDigits.data(), lengthDigits.data() + lengthDigits.size(), contentLength).ptr};
 
+    std::array<std::byte, cUsualHeaderCount * sizeof(THTTP_HEADER)> space;
+    std::pmr::monotonic_buffer_resource memory(space.data(), space.size());
+    std::pmr::vector<THTTP_HEADER> headers(&memory);
+    const std::span<const THTTP_HEADER> given = FResponse.FHeaders;
+    headers.reserve(given.size() + 7);
+    const auto add = [&](std::string_view name, std::string_view value) {
+        if (!value.empty())
+            headers.push_back({name, value});
+    };
+    add("WWW-Authenticate", FResponse.WwwAuthenticate);
+    add("Accept-Ranges", FAcceptsRanges ? "bytes" : "");
+    add("Content-Type", FContentType);
+    headers.insert(headers.end(), given.begin(), given.end());
+    add("Content-Encoding", FContentEncoding);
+    add("Vary", FVaries ? "Accept-Encoding" : "");
+    add("Content-Range", FContentRange);
+    add("Content-Length", length);
+
+    // The service knows whether the connection stays open, and says so.
     std::uint64_t bytesSent = 0;
-    FWorker.SendHttpResponse(keepAlive ? 0 : HTTP_SEND_RESPONSE_FLAG_DISCONNECT,
-                             {.StatusCode = static_cast<std::uint16_t>(FResponse.StatusCode),
-                              .Reason = FResponse.StatusDescription,
-                              .Headers = FResponse.FHeaders,
+    FWorker.SendHttpResponse(0,
+                             {.StatusCode = static_cast<std::uint16_t>(FStatus),
+                              .Reason = FReason,
+                              .Headers = headers,
                               .EntityChunks = chunks},
                              bytesSent);
 }
 
 void TReplySender::SetStatus(int status) {
-    FResponse.StatusCode = status;
-    FResponse.StatusDescription = HttpStatusMsg(static_cast<std::uint32_t>(status));
+    FStatus = status;
+    FReason = HttpStatusMsg(static_cast<std::uint32_t>(status));
 }
 
 }  // namespace corvane

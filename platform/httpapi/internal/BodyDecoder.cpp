@@ -72,8 +72,53 @@ const TStatus* TBodyDecoder::TakeFraming(char c) {
             if (c == ':')
                 FState = TrailerValue;
             return c == ':' || IsTokenChar(c) ? nullptr : &cBadRequest;
-        case Extension:
         case TrailerValue: return nullptr;
+        default: return TakeExtension(c);
+    }
+}
+
+/// Extensions are `;name`, `;name=token` or `;name="quoted"`, with white space only before ";" and around "=": what
+/// one reader might skip and another take for part of the size is refused.
+const TStatus* TBodyDecoder::TakeExtension(char c) {
+    using enum TState;
+    const bool space = c == ' ' || c == '\t';
+    const auto next = [this](TState state) -> const TStatus* {
+        FState = state;
+        return nullptr;
+    };
+    switch (FState) {
+        case Extension:
+            if (space)
+                return nullptr;
+            return IsTokenChar(c) ? next(ExtensionName) : &cBadRequest;
+        case ExtensionName:
+        case AfterExtensionName:
+            if (c == ';')
+                return next(Extension);
+            if (c == '=')
+                return next(ExtensionValue);
+            if (space)
+                return next(AfterExtensionName);
+            return FState == ExtensionName && IsTokenChar(c) ? nullptr : &cBadRequest;
+        case ExtensionValue:
+            if (space)
+                return nullptr;
+            if (c == '"')
+                return next(ExtensionQuoted);
+            return IsTokenChar(c) ? next(ExtensionToken) : &cBadRequest;
+        case ExtensionToken:
+        case ExtensionValueEnd:
+        case AfterExtensionValue:
+            if (c == ';')
+                return next(Extension);
+            if (space)
+                return next(AfterExtensionValue);
+            return FState == ExtensionToken && IsTokenChar(c) ? nullptr : &cBadRequest;
+        case ExtensionQuoted:
+            if (c == '"')
+                return next(ExtensionValueEnd);
+            return c == '\\' ? next(ExtensionEscape) : nullptr;
+        case ExtensionEscape: return next(ExtensionQuoted);
         default: return &cBadRequest;
     }
 }
@@ -89,7 +134,9 @@ const TStatus* TBodyDecoder::EndLine() {
     using enum TState;
     switch (FState) {
         case Size:
-        case Extension:
+        case ExtensionName:
+        case ExtensionToken:
+        case ExtensionValueEnd:
             if (FRemaining > FBodyAllowance)
                 return &cBodyTooLarge;
             FBodyAllowance -= FRemaining;

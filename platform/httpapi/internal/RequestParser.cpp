@@ -136,6 +136,29 @@ size_t ScanHead(std::string_view text, size_t from) {
     return text.size();
 }
 
+/// Longer than any method that anybody implements, so that a request line which begins with more is refused as soon as
+/// that is clear, and not for its size.
+constexpr size_t cMaxMethodLength = 32;
+
+/// Whether the head so far and the bytes that follow it begin with a token longer than any method.
+bool BeginsWithNoMethod(std::string_view head, std::string_view more) {
+    if (head.size() > cMaxMethodLength)
+        return false;
+    const std::string_view start = more.substr(0, cMaxMethodLength + 1 - head.size());
+    return head.size() + start.size() > cMaxMethodLength && std::ranges::all_of(head, IsTokenChar) &&
+           std::ranges::all_of(start, IsTokenChar);
+}
+
+/// Raw bytes beyond ASCII must be UTF-8, so that nobody reads them as something else.
+bool IsUTF8(std::string_view text) {
+    const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    text.remove_prefix(std::ranges::find_if_not(text, isAscii) - text.begin());
+    while (!text.empty())
+        if (!TakeUTF8(text))
+            return false;
+    return true;
+}
+
 bool EndsInVersion(std::string_view line) {
     const std::string_view version = line.substr(line.rfind(' ') + 1);
     return version.size() == 8 && version.starts_with("HTTP/") && IsDigit(version[5]) && version[6] == '.' &&
@@ -256,6 +279,8 @@ const TStatus* TParsedRequest::CollectHead(std::string_view& input) {
         for (const char c : input.substr(count - 4, 4))
             recent = recent << 8 | static_cast<unsigned char>(c);
     }
+    if (BeginsWithNoMethod(FText, input.substr(0, count)))
+        return &cNotImplemented;
     FLastFourBytes = recent;
     FHeadBytes += count;
     if (FHeadBytes > FLimits.MaxHeaderBytes)
@@ -305,37 +330,40 @@ const TStatus* TParsedRequest::ChooseFraming() {
 }
 
 bool TParsedRequest::CookUrl() {
-    std::string_view host;
+    // The URL is the one that the client asked for, which is not the socket's behind a port-forward or a proxy.
+    std::optional<TAuthority> named;
     if (const std::string_view header = Headers.KnownHeaders[HttpHeaderHost];
         IsPresent(header) || Version == HTTP_VERSION_1_1) {
-        const auto authority = TAuthority::Parse(header);
-        if (!authority)
+        named = TAuthority::Parse(header);
+        if (!named)
             return false;
-        host = authority->Host;
     }
 
     std::string_view target = RawUrl;
+    if (!IsUTF8(target))
+        return false;
     if (target == "*" && Verb == HttpVerbOPTIONS) {
         target = "/";
     } else if (!target.starts_with('/')) {
         const auto url = TAbsoluteUrl::Parse(target);
         if (!url)
             return false;
-        host = url->Authority.Host;
+        named = url->Authority;
         target = url->PathAndQuery;
     }
     const std::string_view path = Cut(target, "?").Before;
 
-    FUrl.reserve(host.size() + target.size() + 16);
+    FUrl.reserve((named ? named->Host.size() : Address.LocalAddress.size()) + target.size() + 16);
     FUrl = Secure ? "https://" : "http://";
     const size_t hostStart = FUrl.size();
-    if (!host.empty())
-        FUrl += host;
+    if (named)
+        FUrl += named->Host;
     else if (Contains(Address.LocalAddress, ":"))
         FUrl += Concat("[", Address.LocalAddress, "]");
     else
         FUrl += Address.LocalAddress;
-    FUrl.append(":").append(std::to_string(Address.LocalPort));
+    const std::uint16_t port = named ? named->Port.value_or(Secure ? 443 : 80) : Address.LocalPort;
+    FUrl.append(":").append(std::to_string(port));
     const size_t pathStart = FUrl.size();
     if (Contains(path, "#") || !AppendCookedPath(FUrl, path))
         return false;

@@ -32,7 +32,19 @@ private:
         SizeStart,
         Size,
         AfterSize,
+        /// After a ";", where a name must come.
         Extension,
+        ExtensionName,
+        AfterExtensionName,
+        /// After a "=", where a value must come.
+        ExtensionValue,
+        ExtensionToken,
+        ExtensionQuoted,
+        ExtensionEscape,
+        /// Right after a value, where the line may end.
+        ExtensionValueEnd,
+        /// After white space that follows a value, where only another extension may come.
+        AfterExtensionValue,
         Data,
         AfterData,
         TrailerStart,
@@ -42,6 +54,7 @@ private:
     };
 
     const TStatus* TakeFraming(char c);
+    const TStatus* TakeExtension(char c);
     const TStatus* EndLine();
     const TStatus* TakeSizeDigit(int digit);
 

@@ -36,6 +36,7 @@ inline constexpr TStatus cRequestTimeout{408, "Request Timeout"};
 inline constexpr TStatus cBodyTooLarge{413, "Content Too Large"};
 inline constexpr TStatus cExpectationFailed{417, "Expectation Failed"};
 inline constexpr TStatus cHeadersTooLarge{431, "Request Header Fields Too Large"};
+inline constexpr TStatus cNotImplemented{501, "Not Implemented"};
 inline constexpr TStatus cUnavailable{503, "Service Unavailable"};
 inline constexpr TStatus cVersionNotSupported{505, "HTTP Version Not Supported"};
 

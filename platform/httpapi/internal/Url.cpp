@@ -76,12 +76,12 @@ void AppendAsUTF8(std::string& url, std::string_view text) {
 
 std::optional<TAuthority> TAuthority::Parse(std::string_view text) {
     const auto authority = SplitAuthority(text);
-    return authority && IsHost(authority->Host) ? authority : std::nullopt;
+    return authority && IsHost(authority->Host) && authority->Port != 0 ? authority : std::nullopt;
 }
 
 std::optional<TAbsoluteUrl> TAbsoluteUrl::Parse(std::string_view text) {
     const auto url = SplitUrl(text);
-    return url && IsHost(url->Authority.Host) ? url : std::nullopt;
+    return url && IsHost(url->Authority.Host) && url->Authority.Port != 0 ? url : std::nullopt;
 }
 
 bool AppendCookedPath(std::string& url, std::string_view path) {

@@ -12,7 +12,7 @@ struct TAuthority {
     std::string_view Host;
     std::optional<std::uint16_t> Port;
 
-    /// Nothing unless the text is host[:port].
+    /// Nothing unless the text is host[:port], with a port above 0.
     static std::optional<TAuthority> Parse(std::string_view text);
 };
 

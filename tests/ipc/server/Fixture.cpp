@@ -111,8 +111,8 @@ AppServer::AppServer() {
 
 std::string AppServer::RequestText(std::string_view verb, std::string_view target, const THeaders& headers,
                                    std::string_view body) const {
-    std::string text =
-        Concat(verb, " ", target.starts_with('/') ? "" : Root, target, " HTTP/1.1\r\nHost: localhost\r\n");
+    std::string text = Concat(verb, " ", target.starts_with('/') ? "" : Root, target,
+                              " HTTP/1.1\r\nHost: localhost:", std::to_string(Port), "\r\n");
     for (const std::string& header : headers)
         text += header + "\r\n";
     return Concat(text, "Content-Length: ", std::to_string(body.size()), "\r\n\r\n", body);

@@ -140,5 +140,56 @@ TEST(HttpAuthMonitor, ForgetsOldFailures) {
     EXPECT_TRUE(Eventually([&] { return monitor.GetLastAuthAttempt("::1", "ann").Cnt == 0; }));
 }
 
+TEST(HttpAuthMonitor, AFloodOfMadeUpNamesNeitherHidesNorFreesAGuessedUser) {
+    TCvAuthMonitor monitor;
+    int flood = 0;
+    const auto madeUp = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            monitor.ProcessAuthAttempt("::2", std::to_string(flood++), false);
+    };
+    madeUp(100'000);
+    for (int i = 0; i < 7; ++i) {
+        monitor.ProcessAuthAttempt("::1", "ann", false);
+        madeUp(1);
+    }
+    madeUp(100'000);
+    EXPECT_EQ(monitor.GetLastAuthAttempt("::1", "ann").Cnt, 7);
+    EXPECT_EQ(monitor.GetLastAuthAttempt("::2", std::to_string(flood - 1)).Cnt, 1);
+}
+
+TEST(HttpAuthMonitor, MakesRoomByForgettingTheOldestOpenCount) {
+    TCvAuthMonitor monitor(300'000, 2, 3);
+    const auto count = [&](std::string_view user) { return monitor.GetLastAuthAttempt("::1", user).Cnt; };
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "ann", false), i);
+    monitor.ProcessAuthAttempt("::1", "bob", false);
+    monitor.ProcessAuthAttempt("::1", "x1", false);
+    monitor.ProcessAuthAttempt("::1", "bob", false);
+    // A flood of made-up names.
+    for (int i = 2; i <= 1000; ++i)
+        monitor.ProcessAuthAttempt("::1", "x" + std::to_string(i), false);
+    EXPECT_EQ(count("ann"), 3);
+    EXPECT_EQ(count("x1") + count("bob") + count("x998"), 0);
+    EXPECT_EQ(count("x999") + count("x1000"), 2);
+    // A failure makes a count the newest.
+    monitor.ProcessAuthAttempt("::1", "x999", false);
+    monitor.ProcessAuthAttempt("::1", "new", false);
+    EXPECT_EQ(Concat(std::to_string(count("x999")), std::to_string(count("x1000")), std::to_string(count("new"))),
+              "201");
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "ann", false), 4);
+}
+
+TEST(HttpAuthMonitor, NeverForgetsALockedOutUserToMakeRoom) {
+    TCvAuthMonitor monitor(300'000, 0, 2);
+    monitor.ProcessAuthAttempt("::1", "ann", false);
+    monitor.ProcessAuthAttempt("::1", "bob", false);
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", false), 1);
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", false), 1);
+    EXPECT_EQ(monitor.GetLastAuthAttempt("::1", "ann").Cnt, 1);
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "bob", true), 0);
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", false), 1);
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", false), 2);
+}
+
 }  // namespace
 }  // namespace corvane::test

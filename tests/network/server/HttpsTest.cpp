@@ -27,9 +27,13 @@ TEST_F(Https, CurlTrustsTheBoundCertificateAndGetsAFile) {
     Server.SetBindings({url});
     const auto serving = Serve([&](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
         EXPECT_TRUE(request.Secure);
+        if (request.GetKnownHeaderValue(HttpHeaderHost) == "shop.example")
+            return response.SetResponseText(Concat(request.UrlData.DocumentUri, "|", request.AuthTokenName));
         EXPECT_EQ(request.UrlData.DocumentUri, url);
         response.SetResponseFileName(file);
     });
+    // A Host without a port names the scheme's.
+    EXPECT_EQ(Curl({"--cacert", certificate, "-H", "Host: shop.example", url}), "https://shop.example/|X-Auth-Token");
     const TReply reply(Curl({"--include", "--cacert", certificate, url}));
     EXPECT_TRUE(reply.Body == content) << reply.Head;
     EXPECT_EQ(reply.Header("Strict-Transport-Security"), "");

@@ -16,6 +16,30 @@ void Hello(TCvHTTPServerRequest&, TCvHTTPServerResponse& response) {
     response.SetResponseText("Hello");
 }
 
+/// Has an override that the workers run, and no destructor that deactivates before it is gone.
+class TCarelessServer : public TCvHTTPServer {
+protected:
+    void DoOnResponseRaw(TCvHTTPServerResponseThread& worker) override { TCvHTTPServer::DoOnResponseRaw(worker); }
+};
+
+template <class Server>
+void ServeAndForget() {
+    Server server;
+    server.SetBindings({Concat("http://127.0.0.1:", std::to_string(FreePort()), "/")});
+    server.SetOnResponse([](auto&, auto&, auto& response) { response.SetResponseText("Hello"); });
+    server.SetActive(true);
+}
+
+TEST(HttpServerDeathTest, ADerivedServerThatIsDestroyedActiveAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(ServeAndForget<TCarelessServer>(),
+                 "A .*TCarelessServer was destroyed while it was active: the destructor of .*TCarelessServer must "
+                 "begin with SetActive\\(false\\)");
+    // The server itself, and a derived one that deactivates, may be destroyed active.
+    ServeAndForget<TCvHTTPServer>();
+    ServeAndForget<TOpenServer>();
+}
+
 TEST_F(HttpServer, AFailedActivationLeavesNothingBehind) {
     const TLibraryRegistration service(cHttpApiLibrary,
                                        {{"HttpInitialize", HttpApiProc<THttpInitialize>("HttpInitialize")}});
@@ -148,8 +172,8 @@ TEST_F(HttpServer, DeactivatesUnderLoadWithIdleAndHalfSentConnections) {
 
     std::vector<std::jthread> load;
     for (int i = 0; i < 16; ++i)
-        load.emplace_back([client = TRawConnection(Port)]() mutable {
-            while (client.Send(RequestText("GET /")) && !client.ReadHttpReply().empty()) {
+        load.emplace_back([client = TRawConnection(Port), request = RequestText("GET /")]() mutable {
+            while (client.Send(request) && !client.ReadHttpReply().empty()) {
             }
         });
     EXPECT_TRUE(Eventually([&] { return served > 1000; }));

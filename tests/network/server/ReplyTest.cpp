@@ -96,16 +96,111 @@ TEST_F(HttpReply, SendsHeadersInOrderAndNoForgedOnes) {
 
 TEST_F(HttpReply, DeflatesTextOnlyForAClientThatAcceptsIt) {
     const std::string text(10'000, 'z');
-    const auto serving = Serve([&](TCvHTTPServerRequest&, TCvHTTPServerResponse& response) {
-        response.ContentEncoding = "deflate";
+    const auto serving = Serve([&](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        if (request.UrlData.Document != "plain")
+            response.ContentEncoding = "deflate";
         response.SetResponseText(text);
     });
     EXPECT_EQ(Curl({"--compressed", Url("/")}), text);
-    EXPECT_LT(Get("/", "Accept-Encoding: gzip, deflate\r\n").Body.size(), 200u);
 
-    const TReply plain = Get("/", "Accept-Encoding: gzip\r\n");
-    EXPECT_EQ(plain.Body, text);
-    EXPECT_EQ(plain.Header("Content-Encoding"), "");
+    const std::pair<std::string_view, bool> cases[] = {{"gzip, deflate", true},
+                                                       {"DEFLATE;q=0.5", true},
+                                                       {"gzip;q=1, *;q=0.1", true},
+                                                       {"deflate ; q=1 ,gzip", true},
+                                                       {"deflate;q=0, gzip", false},
+                                                       {"deflate;q=0.000", false},
+                                                       {"*;q=0, gzip", false},
+                                                       {"gzip, *;q=0", false},
+                                                       {"deflate;q=x", false},
+                                                       {"deflated, gzip", false},
+                                                       {"gzip", false},
+                                                       {"", false}};
+    for (const auto& [accepted, deflated] : cases) {
+        const TReply reply = Get("/", accepted.empty() ? "" : Concat("Accept-Encoding: ", accepted, "\r\n"));
+        EXPECT_EQ(reply.Header("Content-Encoding"), deflated ? "deflate" : "") << accepted;
+        EXPECT_EQ(reply.Body == text, !deflated) << accepted;
+        EXPECT_EQ(reply.Header("Vary"), "Accept-Encoding") << accepted;
+    }
+    const TReply plain = Get("/plain", "Accept-Encoding: deflate\r\n");
+    EXPECT_EQ(plain.Header("Content-Encoding") + plain.Header("Vary"), "");
+}
+
+TEST_F(HttpReply, SaysOnlyWhatIsTrueOfTheConnection) {
+    const auto serving =
+        Serve([](TCvHTTPServerRequest&, TCvHTTPServerResponse& response) { response.SetResponseText("x"); });
+    struct TCase {
+        std::string_view Request;
+        std::string_view Connection;
+    };
+    const TCase cases[] = {
+        {"GET / HTTP/1.0\r\n\r\n", "close"},
+        {"GET / HTTP/1.0\r\nKeep-Alive: Keep-Alive\r\n\r\n", "close"},
+        {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", "keep-alive"},
+        {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", ""},
+        {"GET / HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", "close"},
+    };
+    for (const auto& [request, connection] : cases) {
+        TRawConnection client(Port);
+        client.Send(request);
+        const TReply reply(client.ReadHttpReply());
+        EXPECT_EQ(reply.Header("Connection"), connection) << request;
+        EXPECT_EQ(reply.Header("Keep-Alive"), "") << request;
+        // What the reply says of the connection is what happens to it.
+        client.Send(RequestText("GET /"));
+        EXPECT_EQ(TReply(client.ReadHttpReply()).Status().empty(), connection == "close") << request;
+    }
+}
+
+/// Tells what the response held when the server was done with it.
+class TRecordingResponse : public TCvHTTPServerResponse {
+public:
+    using TCvHTTPServerResponse::TCvHTTPServerResponse;
+    ~TRecordingResponse() override {
+        std::string headers;
+        for (const auto& [name, value] : GetUnknownHeaders())
+            headers += Concat(name, ": ", value, "; ");
+        *Record.Lock() =
+            Concat(std::to_string(StatusCode), " ", StatusDescription, "|", ContentType, "|", ContentEncoding, "|",
+                   std::to_string(GetResponseType()), "|", std::to_string(GetResponseText().size()), "|", headers);
+    }
+
+    static inline TCvThreadSafeObject<std::string> Record;
+};
+
+TEST_F(HttpReply, LeavesTheResponseAsTheHandlerSetIt) {
+    const TTempDir folder;
+    const std::string file = folder.Write("digits", "0123456789");
+    Server.FResponseClass = CvResponseClass<TRecordingResponse>;
+    const auto serving = Serve([&](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        response.AddUnknownHeader("X-Own", "1");
+        if (request.UrlData.Document == "file") {
+            response.PartialContent = true;
+            response.SetResponseFileName(file);
+        } else {
+            response.ContentEncoding = "deflate";
+            response.SetResponseText(std::string(1000, 'z'));
+        }
+    });
+    struct TCase {
+        std::string_view Target;
+        std::string_view Headers;
+        std::string_view Status;
+    };
+    const TCase cases[] = {
+        {"/file", "Range: bytes=2-4\r\n", "206 Partial Content"},
+        {"/file", "Range: bytes=20-\r\n", "416 Requested Range Not Satisfiable"},
+        {"/text", "Accept-Encoding: deflate\r\n", "200 OK"},
+        {"/text", "Accept-Encoding: gzip\r\n", "200 OK"},
+        {"/text", "Connection: close\r\n", "200 OK"},
+    };
+    for (const auto& [target, headers, status] : cases) {
+        const std::string record =
+            target == "/file" ? "200 OK|text/html||3|0|X-Own: 1; " : "200 OK|text/html|deflate|0|1000|X-Own: 1; ";
+        EXPECT_EQ(Get(target, headers).Status(), status) << headers;
+        EXPECT_TRUE(Eventually([&] { return *TRecordingResponse::Record.Lock() == record; }))
+            << headers << *TRecordingResponse::Record.Lock();
+        *TRecordingResponse::Record.Lock() = "";
+    }
 }
 
 class HttpFileReply : public TServerFixture {
@@ -114,7 +209,7 @@ protected:
         return Serve([this](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
             response.ContentType = "text/shtml";
             response.PartialContent = true;
-            response.SetResponseFileName(Folder.Path(request.UrlData.Document));
+            response.SetResponseFileName(Folder.Path(request.UrlData.FilePath.substr(1)));
             const std::string& option = request.UrlData.QueryString;
             if (option == "cache") {
                 response.AddUnknownHeader("Quarn-Cached", "True");
@@ -184,6 +279,26 @@ TEST_F(HttpFileReply, ExpandsIncludes) {
         EXPECT_EQ(ReadFile(file), page);
     }
     EXPECT_EQ(Get("/in-memory.htm?stream").Body, "[1<!-- A -->2<!-- B -->3]");
+}
+
+TEST_F(HttpFileReply, IncludesNothingFromOutsideThePagesFolder) {
+    Folder.Write("secret", "s");
+    Folder.Write("site/part", "p");
+    Folder.Write("site/sub/part", "q");
+    const auto serving = ServeFolder();
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"sub/part", "q"},        {"./sub/../part", "p"}, {"sub//./part", "q"}, {"../secret", ""},
+        {"sub/../../secret", ""}, {"/etc/hostname", ""},  {"..\\secret", ""},   {"missing", ""},
+    };
+    for (const auto& [include, expected] : cases) {
+        Folder.Write("site/page.shtml", Concat(R"(<!--#include file=")", include, R"(" -->)"));
+        const TReply reply = Get("/site/page.shtml");
+        EXPECT_EQ(reply.Status(), expected.empty() ? "500 Internal Server Error" : "200 OK") << include;
+        if (!expected.empty())
+            EXPECT_EQ(reply.Body, expected) << include;
+        else
+            EXPECT_THAT(reply.Body, HasSubstr("No such file or directory")) << include;
+    }
 }
 
 TEST_F(HttpFileReply, CachesAnExpandedPageOnlyWhenItIsWhole) {

@@ -32,6 +32,27 @@ TEST_F(HttpRequest, DescribesUrlAndHeaders) {
     EXPECT_EQ(HTTPRequest(), nullptr);
 }
 
+TEST_F(HttpRequest, TakesHostAndPortFromTheHostHeader) {
+    const auto serving = Serve([](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        const TCvURLData& url = request.UrlData;
+        response.SetResponseText(
+            Concat(std::to_string(url.Port), "|", url.Origin, "|", url.DocumentUri, "|", request.AuthTokenName));
+    });
+    const auto ask = [this](std::string_view head) { return Exchange(Concat("GET /a/b ", head, "\r\n\r\n")); };
+    const std::pair<std::string, std::string> cases[] = {
+        {"HTTP/1.1\r\nHost: shop.example:9999",
+         "9999|http://shop.example:9999|http://shop.example:9999/a/b|X-Auth-Token-9999"},
+        {"HTTP/1.1\r\nHost: shop.example", "80|http://shop.example|http://shop.example/a/b|X-Auth-Token"},
+        {"HTTP/1.1\r\nHost: [::1]:443", "443|http://[::1]:443|http://[::1]:443/a/b|X-Auth-Token"},
+        {"HTTP/1.0", Concat(std::to_string(Port), "|http://127.0.0.1:", std::to_string(Port),
+                            "|http://127.0.0.1:", std::to_string(Port), "/a/b|X-Auth-Token-", std::to_string(Port))},
+    };
+    for (const auto& [head, expected] : cases)
+        EXPECT_EQ(ask(head).Body, expected) << head;
+    for (const std::string_view host : {"shop example", "shop.example:99999", "shop.example:", "shop.example:x"})
+        EXPECT_EQ(ask(Concat("HTTP/1.1\r\nHost: ", host)).Status(), "400 Bad Request") << host;
+}
+
 TEST_F(HttpRequest, DecodesTheBodyByItsContentType) {
     const auto serving = Serve(EchoText);
     const std::pair<std::string_view, std::string_view> cases[] = {{"application/json", "ä"},

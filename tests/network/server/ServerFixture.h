@@ -24,6 +24,7 @@ public:
     ~TOpenServer() override { SetActive(false); }
 
     using TCvHTTPServer::FNonceLifetime;
+    using TCvHTTPServer::FResponseClass;
     using TCvHTTPServer::FSSLModes;
 };
 
@@ -44,8 +45,8 @@ protected:
     std::string Url(std::string_view path) const { return Concat("http://127.0.0.1:", std::to_string(Port), path); }
 
     /// `headers` are whole lines.
-    static std::string RequestText(std::string_view methodAndTarget, std::string_view headers = {}) {
-        return Concat(methodAndTarget, " HTTP/1.1\r\nHost: 127.0.0.1\r\n", headers, "\r\n");
+    std::string RequestText(std::string_view methodAndTarget, std::string_view headers = {}) const {
+        return Concat(methodAndTarget, " HTTP/1.1\r\nHost: 127.0.0.1:", std::to_string(Port), "\r\n", headers, "\r\n");
     }
     TReply Exchange(std::string_view request) const {
         TRawConnection connection(Port);

@@ -30,17 +30,22 @@ std::string Parse(std::initializer_list<std::string_view> pieces) {
 
 TEST(RequestParser, ValidRequestsMeanTheSameWhereverTheyAreSplit) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"GET /a?b=%20 HTTP/1.1\r\nHost: h\r\n\r\nGET", "GET http://h:8080/a?b=%20|keep|||GET"},
+        {"GET /a?b=%20 HTTP/1.1\r\nHost: h\r\n\r\nGET", "GET http://h:80/a?b=%20|keep|||GET"},
         {"\r\n\r\nHEAD / HTTP/1.0\r\n\r\n", "HEAD http://[::1]:8080/|close|||"},
-        {"GET / HTTP/1.0\r\nConnection: Keep-Alive\r\nHost: [::1]:1\r\n\r\n", "GET http://[::1]:8080/|keep|||"},
-        {"GET HTTP://far:81?q HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", "GET http://far:8080/?q|close|||"},
+        {"GET /a HTTP/1.1\r\nHost: shop.example:9999\r\n\r\n", "GET http://shop.example:9999/a|keep|||"},
+        {"GET /\xC3\xA4/%C3%A4?\xE2\x82\xAC HTTP/1.1\r\nHost: h\r\n\r\n", "GET http://h:80/ä/ä?€|keep|||"},
+        {"PUT / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "1 ; a = \"b\\\";c\" ;d;e=f\t;g\r\nx\r\n0;h\r\n\r\n",
+         "PUT http://h:80/|keep||x|"},
+        {"GET / HTTP/1.0\r\nConnection: Keep-Alive\r\nHost: [::1]:1\r\n\r\n", "GET http://[::1]:1/|keep|||"},
+        {"GET HTTP://far:81?q HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", "GET http://far:81/?q|close|||"},
         {"OPTIONS * HTTP/1.1\r\nHost: h\r\nCookie: a=1\r\nX-A:\r\ncookie: b=2\r\nX-A: \t v\tw \r\n\r\n",
-         "OPTIONS http://h:8080/|keep|a=1; b=2<X-A=><X-A=v\tw>||"},
+         "OPTIONS http://h:80/|keep|a=1; b=2<X-A=><X-A=v\tw>||"},
         {"PATCH / HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\n\r\n\r\nxnext",
-         "PATCH http://h:8080/|keep||\r\n\r\nx|next"},
+         "PATCH http://h:80/|keep||\r\n\r\nx|next"},
         {"BREW / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: Chunked\r\n\r\n"
          "02 ;a=\"b\"\r\nab\r\nA\r\n0123456789\r\n000\r\nCookie: late\r\nX-Sum: 1\r\n\r\nnext",
-         "BREW http://h:8080/|keep||ab0123456789|next"},
+         "BREW http://h:80/|keep||ab0123456789|next"},
     };
     for (const auto& [text, meaning] : cases)
         for (size_t at = 0; at < text.size(); ++at)
@@ -74,13 +79,14 @@ TEST(RequestParser, CooksThePath) {
         {"/%c0%ae%c0%ae/a", "/À®À®/a"},
     };
     for (const auto& [target, cooked] : cases)
-        EXPECT_EQ(Parse({Get(target)}), Concat("GET http://localhost:8080", cooked, "|keep|||"));
+        EXPECT_EQ(Parse({Get(target)}), Concat("GET http://localhost:80", cooked, "|keep|||"));
 }
 
-TEST(HttpService, RefusesMalformedRequestsAndCloses) {
+/// Requests that a front end and this service might read two ways, each with the status that refuses it.
+std::vector<std::pair<std::string, int>> MalformedRequests() {
     const std::string post = "POST / HTTP/1.1\r\nHost: h\r\n";
     const std::string chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
-    const std::pair<std::string, int> cases[] = {
+    return {
         {post + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
         {post + "Content-Length: 1\r\nContent-Length: 1\r\n\r\n", 400},
         {post + "Content-Length: 1, 1\r\n\r\n", 400},
@@ -119,6 +125,8 @@ TEST(HttpService, RefusesMalformedRequestsAndCloses) {
         {"GET / HTTP/1.1\r\nHost: a/b\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: u@h\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: h:65536\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: h:0\r\n\r\n", 400},
+        {"GET http://h:0/ HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: [h]\r\n\r\n", 400},
         {"GET / HTTP/1.1\nHost: h\n\n", 400},
         {Get("/", "A: b\r\n c\r\n"), 400},
@@ -144,16 +152,49 @@ TEST(HttpService, RefusesMalformedRequestsAndCloses) {
         {"GET  / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"G@T / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"GET / HTTP/0.9\r\nHost: h\r\n\r\n", 505},
+        {chunked + "1;\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;;a\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;[a]\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a[b\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a b\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=b c\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=\"b\" c\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=\"b\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a=b=c\r\na\r\n0\r\n\r\n", 400},
+        {chunked + "1;a \r\na\r\n0\r\n\r\n", 400},
+        {std::string(33, 'G') + " / HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+        {std::string(70'000, 'G') + " / HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+        {Get("/a\xC0\xAF"), 400},
+        {Get("/\xE4"), 400},
+        {Get("/?q=\xFF"), 400},
+        {Get("/\xED\xA0\x80"), 400},
+        {post + "Content-Length: 268435457\r\n\r\nabc", 413},
     };
+}
+
+TEST(RequestParser, RefusesMalformedRequestsWhereverTheyAreSplit) {
+    for (const auto& [malformed, status] : MalformedRequests()) {
+        const std::string text = malformed + Get("/smuggled");
+        const std::string_view whole = text;
+        // Every offset near where the request begins and ends, and some in between.
+        for (size_t at = 0; at < whole.size(); at += at < 512 || whole.size() - at < 512 ? 1 : 997)
+            ASSERT_EQ(Parse({whole.substr(0, at), whole.substr(at, 1), whole.substr(at + 1)}), std::to_string(status))
+                << "split at " << at << " of " << Quoted(text);
+    }
+}
+
+TEST(HttpService, RefusesMalformedRequestsAndCloses) {
     TTestServer server;
     server.Listen();
-    for (const auto& [text, status] : cases) {
+    for (const auto& [text, status] : MalformedRequests()) {
         SCOPED_TRACE(text.substr(0, 100));
         TRawConnection client(server.Port);
         client.Send(text + Get("/smuggled"));
         const std::string replies = client.ReadToEnd();
         EXPECT_THAT(replies, StartsWith(fmt::format("HTTP/1.1 {} ", status)));
         EXPECT_THAT(replies, EndsWith("Connection: close\r\n\r\n"));
+        EXPECT_EQ(replies.find("HTTP/", 1), std::string::npos) << "The smuggled request was answered.";
     }
 }
 
