@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "network/uCvHTTPServer/Server.h"
 #include "network/uCvHTTPServer/internal/WorkerPool.h"
@@ -135,7 +136,8 @@ void TCvHTTPServerResponseThread::Wake() {
         FIdleEvent.SetEvent();
 }
 
-/// Waits as long as the listen thread takes to read and parse a request: sleeping would cost the wake-up again.
+/// Waits as long as the listen thread takes to read and parse a request: sleeping would cost the wake-up again. Now and
+/// then it yields, in case the listen thread waits for this very processor.
 bool TCvHTTPServerResponseThread::AwaitHandOff() {
     const auto until = std::chrono::steady_clock::now() + cWatchTime;
     for (unsigned round = 1;; ++round) {
@@ -143,10 +145,12 @@ bool TCvHTTPServerResponseThread::AwaitHandOff() {
             FWatch.store(wNone, std::memory_order_relaxed);
             return true;
         }
-        if (round % 64 == 0 && (std::chrono::steady_clock::now() >= until || GetTerminated())) {
+        if (round % 64 == 0) {
             TWatch watching = wWatching;
-            if (FWatch.compare_exchange_strong(watching, wNone, std::memory_order_acq_rel))
+            if ((std::chrono::steady_clock::now() >= until || GetTerminated()) &&
+                FWatch.compare_exchange_strong(watching, wNone, std::memory_order_acq_rel))
                 return false;
+            std::this_thread::yield();
         }
         Pause();
     }

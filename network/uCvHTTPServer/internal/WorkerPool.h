@@ -16,6 +16,9 @@ namespace corvane {
 /// A wake-up is a system call, and the listen thread that made them all would be busy with little else under load. So
 /// it links workers into chains, and wakes only the first of each; a worker wakes the next before it runs its handler.
 /// A chain grows while its last worker has yet to run, and in a burst the listen thread wakes it only once it is long.
+///
+/// A lone request on a quiet server goes the other way: its worker is woken before the request is read, and waits for
+/// it awake, as the time a wake-up takes would otherwise come on top of the reply's.
 class TWorkerPool {
 public:
     explicit TWorkerPool(TCvCustomHTTPServer& server) : FServer(server) {}
