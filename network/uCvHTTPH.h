@@ -73,6 +73,7 @@ using THttpRemoveUrlFromUrlGroup = decltype(&HttpRemoveUrlFromUrlGroup);
 using THttpCloseUrlGroup = decltype(&HttpCloseUrlGroup);
 using THttpWaitForDemandStart = decltype(&HttpWaitForDemandStart);
 using THttpReceiveHttpRequest = decltype(&HttpReceiveHttpRequest);
+using THttpSetArrivalHint = decltype(&HttpSetArrivalHint);
 using THttpReceiveRequestEntityBody = decltype(&HttpReceiveRequestEntityBody);
 using THttpSendHttpResponse = decltype(&HttpSendHttpResponse);
 using THttpSendResponseEntityBody = decltype(&HttpSendResponseEntityBody);

@@ -57,6 +57,8 @@ void ResolveCommon(THttpApi& api) {
     GetHttpApiProc(api.HttpWaitForDisconnect, "HttpWaitForDisconnect");
     GetHttpApiProc(api.HttpShutdownRequestQueue, "HttpShutdownRequestQueue");
     GetHttpApiProc(api.HttpCloseRequestQueue, "HttpCloseRequestQueue");
+    api.HttpSetArrivalHint =
+        binding.Library.GetProcAddress<std::remove_pointer_t<THttpSetArrivalHint>>("HttpSetArrivalHint");
 }
 
 void Unload() {

@@ -42,6 +42,8 @@ struct THttpApi {
     THttpSendHttpResponse HttpSendHttpResponse;
     THttpSendResponseEntityBody HttpSendResponseEntityBody;
     THttpReceiveHttpRequest HttpReceiveHttpRequest;
+    /// Null in a service without it.
+    THttpSetArrivalHint HttpSetArrivalHint;
     THttpReceiveRequestEntityBody HttpReceiveRequestEntityBody;
     THttpWaitForDemandStart HttpWaitForDemandStart;
     THttpWaitForDisconnect HttpWaitForDisconnect;

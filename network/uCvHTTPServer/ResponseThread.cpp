@@ -1,6 +1,8 @@
 #include "network/uCvHTTPServer/ResponseThread.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "network/uCvHTTPServer/Server.h"
 #include "network/uCvHTTPServer/internal/WorkerPool.h"
@@ -11,6 +13,16 @@
 namespace corvane {
 
 namespace {
+
+/// About twice what the listen thread takes from the first byte of a small request to handing it over.
+constexpr std::chrono::microseconds cWatchTime{40};
+
+/// Lets the other hardware thread of the core run while this one waits for a store.
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 thread_local PCvHTTPServerRequest currentRequest = nullptr;
 thread_local TCvHTTPServerResponse* currentResponse = nullptr;
@@ -97,10 +109,50 @@ void TCvHTTPServerResponseThread::Terminate() {
 void TCvHTTPServerResponseThread::Execute() {
     // Waiting is what resets the event, so neither a hand-off nor the termination can be missed.
     while (FIdleEvent.WaitFor() == wrSignaled && !GetTerminated()) {
+        if (FWatch.load(std::memory_order_acquire) != wNone && !AwaitHandOff()) {
+            // A termination may have come while watching, its wake-up already spent.
+            if (GetTerminated())
+                break;
+            continue;
+        }
         if (auto* next = FWakeNext.exchange(this, std::memory_order_acq_rel); next && next != this)
-            next->FIdleEvent.SetEvent();
+            next->Wake();
         Serve();
         FPool.AddIdle(*this);
+    }
+}
+
+void TCvHTTPServerResponseThread::Anticipate() {
+    if (FWatch.load(std::memory_order_relaxed) != wNone)
+        return;
+    FWatch.store(wWatching, std::memory_order_relaxed);
+    FIdleEvent.SetEvent();
+}
+
+void TCvHTTPServerResponseThread::Wake() {
+    // A worker that watches takes the request without another wake-up; one that has stopped needs it.
+    TWatch watching = wWatching;
+    if (!FWatch.compare_exchange_strong(watching, wHanded, std::memory_order_acq_rel))
+        FIdleEvent.SetEvent();
+}
+
+/// Waits as long as the listen thread takes to read and parse a request: sleeping would cost the wake-up again. Now and
+/// then it yields, in case the listen thread waits for this very processor.
+bool TCvHTTPServerResponseThread::AwaitHandOff() {
+    const auto until = std::chrono::steady_clock::now() + cWatchTime;
+    for (unsigned round = 1;; ++round) {
+        if (FWatch.load(std::memory_order_acquire) == wHanded) {
+            FWatch.store(wNone, std::memory_order_relaxed);
+            return true;
+        }
+        if (round % 64 == 0) {
+            TWatch watching = wWatching;
+            if ((std::chrono::steady_clock::now() >= until || GetTerminated()) &&
+                FWatch.compare_exchange_strong(watching, wNone, std::memory_order_acq_rel))
+                return false;
+            std::this_thread::yield();
+        }
+        Pause();
     }
 }
 

@@ -71,6 +71,12 @@ private:
     friend class TWorkerPool;
 
     void Serve();
+    /// For the pool, while this worker is idle and the next to be handed a request.
+    void Anticipate();
+    /// For whoever has handed this worker a request.
+    void Wake();
+    /// After an anticipated wake-up: true once the request is here, false when it is not coming soon.
+    bool AwaitHandOff();
     static void SetThreadVars(PCvHTTPServerRequest request, TCvHTTPServerResponse* response);
 
     TCvCustomHTTPServer& FServer;
@@ -85,6 +91,9 @@ private:
     /// A worker that the pool has handed a request after this one, and that this one wakes on waking. Null while the
     /// pool may still add one; the worker itself once it has looked.
     std::atomic<TCvHTTPServerResponseThread*> FWakeNext = nullptr;
+    enum TWatch : std::uint8_t { wNone, wWatching, wHanded };
+    /// Watching from an anticipated wake-up until the request is handed over, or the worker stops watching.
+    std::atomic<TWatch> FWatch = wNone;
 
     TCvHTTPServerRequest FRecord{*this};
     std::shared_ptr<ICvBodyContent> FBody;

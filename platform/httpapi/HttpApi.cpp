@@ -72,6 +72,7 @@ const TLibraryRegistration registration(cHttpApiLibrary,
                                             {"HttpCloseUrlGroup", HttpCloseUrlGroup},
                                             {"HttpWaitForDemandStart", HttpWaitForDemandStart},
                                             {"HttpReceiveHttpRequest", HttpReceiveHttpRequest},
+                                            {"HttpSetArrivalHint", HttpSetArrivalHint},
                                             {"HttpReceiveRequestEntityBody", HttpReceiveRequestEntityBody},
                                             {"HttpSendHttpResponse", HttpSendHttpResponse},
                                             {"HttpSendResponseEntityBody", HttpSendResponseEntityBody},
@@ -180,6 +181,10 @@ TErrorCode HttpReceiveHttpRequest(THTTP_QUEUE_HANDLE queue, THttpRequestPtr& req
     request.reset();
     ready = 0;
     return CallService(&TService::Receive, queue, &request, ready);
+}
+
+TErrorCode HttpSetArrivalHint(THTTP_QUEUE_HANDLE queue, std::function<void()> hint) {
+    return CallService(&TService::SetArrivalHint, queue, std::move(hint));
 }
 
 TErrorCode HttpReceiveRequestEntityBody(THTTP_REQUEST& request, std::span<char> buffer, size_t& received) {

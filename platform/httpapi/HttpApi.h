@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -78,6 +79,15 @@ TErrorCode HttpWaitForDemandStart(THTTP_QUEUE_HANDLE queue);
 /// A receiver that hands a burst to workers can thus wake just a few and have each wake the next, provided that it
 /// delivers the wake-ups it still owes when `ready` is 0, before it calls again.
 TErrorCode HttpReceiveHttpRequest(THTTP_QUEUE_HANDLE queue, THttpRequestPtr& request, std::size_t& ready);
+
+/// Has `hint` called whenever a request for the queue has probably begun to arrive on its own: the one connection that
+/// a poll brought news of has more to read, and its last request went to this queue. The request may yet come to
+/// nothing. The call comes before the request is read, on the thread that polls, which may be waiting for another
+/// queue; it must be quick and must not call the service.
+///
+/// A later call replaces the hint, and an empty one removes it; shutting the queue down removes it too. Once any of
+/// these has returned, the old hint is not running and is not called again.
+TErrorCode HttpSetArrivalHint(THTTP_QUEUE_HANDLE queue, std::function<void()> hint);
 
 /// Reads at least one byte of the body, without its chunk framing, waiting for the client when it must.
 ///

@@ -20,7 +20,9 @@ TCvHTTPServerListenThread::TCvHTTPServerListenThread(TCvCustomHTTPServer& server
                                                      const std::atomic<bool>& acceptRequests)
     : FAcceptRequests(acceptRequests),
       FRegistration(server.GetBindings(), server.GetName() + "ReqQueue"),
-      FWorkers(server) {}
+      FWorkers(server) {
+    FRegistration.SetArrivalHint([this] { FWorkers.Anticipate(); });
+}
 
 TCvHTTPServerListenThread::~TCvHTTPServerListenThread() {
     Terminate();

@@ -56,6 +56,11 @@ TErrorCode TRegistration::Receive(THttpRequestPtr& request, size_t& ready) {
     return HttpApi().HttpReceiveHttpRequest(FVersion2 ? FOpenedQueue : FReqQueue, request, ready);
 }
 
+void TRegistration::SetArrivalHint(std::function<void()> hint) const {
+    if (HttpApi().HttpSetArrivalHint)
+        HttpApi().HttpSetArrivalHint(FReqQueue, std::move(hint));
+}
+
 TErrorCode TRegistration::OpenQueueOnDemand() {
     if (const TErrorCode result = HttpApi().HttpWaitForDemandStart(FReqQueue); result != NO_ERROR)
         return result;

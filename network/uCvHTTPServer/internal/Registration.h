@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,9 @@ public:
 
     /// As HttpReceiveHttpRequest; for one thread.
     TErrorCode Receive(THttpRequestPtr& request, size_t& ready);
-    /// Ends every wait for a request or a client, now and later.
+    /// As HttpSetArrivalHint, where the service has it.
+    void SetArrivalHint(std::function<void()> hint) const;
+    /// Ends every wait for a request or a client, now and later, and removes the hint.
     void Shutdown() const { HttpApi().HttpShutdownRequestQueue(FReqQueue); }
 
 private:

@@ -47,12 +47,25 @@ void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
     FChainLast = worker;
     if (!FInBurst || FChainLength == cMaxChainLength)
         WakeChain();
+    else
+        FHoldsChain.store(true, std::memory_order_relaxed);
 }
 
 void TWorkerPool::WakeChain() {
     if (FChainFirst)
-        FChainFirst->FIdleEvent.SetEvent();
+        FChainFirst->Wake();
     FChainFirst = nullptr;
+    FHoldsChain.store(false, std::memory_order_relaxed);
+}
+
+/// Only while no worker serves: otherwise a worker that is woken early could take a processor from one that works.
+void TWorkerPool::Anticipate() {
+    if (FHoldsChain.load(std::memory_order_relaxed) || FServing.load(std::memory_order_relaxed) > 0)
+        return;
+    const std::scoped_lock lock(FWorkerThreadLock);
+    // The front is the worker that the next request goes to, since only the listen thread takes from the list.
+    if (!FTerminated && !FIdleWorkerThreads.empty() && FServing.load(std::memory_order_relaxed) == 0)
+        FIdleWorkerThreads.front()->Anticipate();
 }
 
 TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {
@@ -61,10 +74,14 @@ TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {
         AwaitIdleWorker(lock);
     if (FTerminated)
         return nullptr;
-    if (FIdleWorkerThreads.empty())
-        return CreateWorker();
-    TCvHTTPServerResponseThread* worker = FIdleWorkerThreads.front();
-    FIdleWorkerThreads.pop_front();
+    TCvHTTPServerResponseThread* worker = nullptr;
+    if (FIdleWorkerThreads.empty()) {
+        worker = CreateWorker();
+    } else {
+        worker = FIdleWorkerThreads.front();
+        FIdleWorkerThreads.pop_front();
+    }
+    FServing.fetch_add(worker ? 1 : 0, std::memory_order_relaxed);
     return worker;
 }
 
@@ -89,6 +106,7 @@ TCvHTTPServerResponseThread* TWorkerPool::CreateWorker() {
 void TWorkerPool::AddIdle(TCvHTTPServerResponseThread& worker) {
     const std::scoped_lock lock(FWorkerThreadLock);
     FIdleWorkerThreads.push_back(&worker);
+    FServing.fetch_sub(1, std::memory_order_relaxed);
     FWorkerIdle.notify_one();
 }
 

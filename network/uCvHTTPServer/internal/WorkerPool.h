@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -15,6 +16,9 @@ namespace corvane {
 /// A wake-up is a system call, and the listen thread that made them all would be busy with little else under load. So
 /// it links workers into chains, and wakes only the first of each; a worker wakes the next before it runs its handler.
 /// A chain grows while its last worker has yet to run, and in a burst the listen thread wakes it only once it is long.
+///
+/// A lone request on a quiet server goes the other way: its worker is woken before the request is read, and waits for
+/// it awake, as the time a wake-up takes would otherwise come on top of the reply's.
 class TWorkerPool {
 public:
     explicit TWorkerPool(TCvCustomHTTPServer& server) : FServer(server) {}
@@ -25,6 +29,9 @@ public:
     /// once: until the last of them, or `WakeChain`, the worker may be left asleep. Both are for the listen thread.
     void ProcessRequest(THttpRequestPtr& request, size_t ready);
     void WakeChain();
+    /// A lone request is on its way: while the server is quiet, wakes the worker that will get it, so that it is up by
+    /// the time the request is handed over. Thread-safe.
+    void Anticipate();
 
     /// A worker reports that it has served its request.
     void AddIdle(TCvHTTPServerResponseThread& worker);
@@ -44,11 +51,15 @@ private:
     std::vector<std::unique_ptr<TCvHTTPServerResponseThread>> FWorkerThreads;
     std::deque<TCvHTTPServerResponseThread*> FIdleWorkerThreads;
     bool FTerminated = false;
+    /// Workers taken and not yet back in the idle list. Changed under the lock; read without it too.
+    std::atomic<size_t> FServing = 0;
 
     // The listen thread's own: the first of a chain that is still to be woken, the worker that the last request went
     // to, and the length of its chain.
     bool FInBurst = false;
     TCvHTTPServerResponseThread* FChainFirst = nullptr;
+    /// Whether the listen thread holds back a chain, for those that anticipate.
+    std::atomic<bool> FHoldsChain = false;
     TCvHTTPServerResponseThread* FChainLast = nullptr;
     size_t FChainLength = 0;
 };

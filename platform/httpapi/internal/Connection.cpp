@@ -243,6 +243,18 @@ void TConnection::Refuse(const TStatus& status) {
     Enter(TPhase::Replying, Limits().ReplyTimeout);
 }
 
+void TConnection::SetArrivalHint(const std::shared_ptr<std::function<void()>>& hint) {
+    if (FArrivalHint != hint)
+        FArrivalHint = hint;
+}
+
+void TConnection::AnnounceArrival() {
+    if (const std::scoped_lock lock(FMutex); FOnLoan)
+        return;
+    if (FPhase == TPhase::Idle && !FRequest && FReadAhead.empty() && FOutput.IsEmpty() && FArrivalHint && *FArrivalHint)
+        (*FArrivalHint)();
+}
+
 // On loan
 
 bool TConnection::WaitFor(TFlow need, std::uint64_t until) const {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -62,6 +63,10 @@ public:
     void Sever();
     /// Names the signal that ends the borrower's waits.
     void SetCancellation(const std::shared_ptr<const TSignal>& signal);
+    /// Names the hint of the queue that the last request went to.
+    void SetArrivalHint(const std::shared_ptr<std::function<void()>>& hint);
+    /// Calls that hint if input now would begin a request.
+    void AnnounceArrival();
 
     // For the borrower.
 
@@ -128,6 +133,7 @@ private:
     size_t FReadAheadUsed = 0;
     TRequestPtr FRequest;
     std::shared_ptr<const TSignal> FCancellation;
+    std::shared_ptr<std::function<void()>> FArrivalHint;
     std::uint64_t FPhaseStart = 0;
     std::uint64_t FDeadline = 0;
     /// How much longer the borrower waits for a body that does not move.

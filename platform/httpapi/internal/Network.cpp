@@ -74,6 +74,8 @@ int TNetwork::GetPollTimeout() const {
 
 void TNetwork::Handle(std::span<const epoll_event> events) {
     FNow = GetTickCount64();
+    if (events.size() == 1)
+        AnnounceArrival(events.front());
     for (const epoll_event& event : events) {
         try {
             HandleEvent(event);
@@ -100,6 +102,14 @@ void TNetwork::HandleEvent(const epoll_event& event) {
         for (const TListener& listener : port.GetListeners())
             if (listener.Id == id)
                 Accept(port, listener);
+}
+
+/// Only for a lone event: with more, the receiver has others to hand on first. A client that hangs up sends nothing.
+void TNetwork::AnnounceArrival(const epoll_event& event) const {
+    if ((event.events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != EPOLLIN)
+        return;
+    if (const auto client = FClients.find(event.data.u64); client != FClients.end())
+        client->second.Connection->AnnounceArrival();
 }
 
 void TNetwork::Accept(const TPort& port, const TListener& listener) {
@@ -150,6 +160,7 @@ void TNetwork::Dispatch(const TClient& client, TRequestPtr request) {
     request->RequestId = NewId();
     request->UrlContext = route->Context;
     client.Connection->SetCancellation(queue->Cancellation);
+    client.Connection->SetArrivalHint(queue->ArrivalHint);
     queue->Waiting.push_back({std::move(request), FNow});
 }
 

@@ -31,6 +31,7 @@ private:
     };
 
     void HandleEvent(const epoll_event& event);
+    void AnnounceArrival(const epoll_event& event) const;
     void Accept(const TPort& port, const TListener& listener);
     void Admit(const TPort& port, TFileDescriptor socket, const TSockAddr& remote);
     void Dispatch(const TClient& client, TRequestPtr request);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,8 @@ struct TQueue {
     bool ShutDown = false;
     /// Set together with `ShutDown`.
     std::shared_ptr<const TSignal> Cancellation = std::make_shared<TSignal>();
+    /// Shared with the connections whose last request came here. Used under the service's lock only.
+    std::shared_ptr<std::function<void()>> ArrivalHint = std::make_shared<std::function<void()>>();
 };
 
 }  // namespace corvane::httpapi

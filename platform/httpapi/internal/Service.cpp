@@ -73,6 +73,7 @@ TErrorCode TService::ShutDownQueue(THTTP_QUEUE_HANDLE handle) {
 
 void TService::ShutDown(TQueue& queue) {
     queue.ShutDown = true;
+    *queue.ArrivalHint = nullptr;
     queue.Waiting.clear();
     queue.Cancellation->Set();
     FNetwork.GetPoller().Interrupt();
@@ -194,6 +195,17 @@ TErrorCode TService::Receive(THTTP_QUEUE_HANDLE handle, THttpRequestPtr* request
         queue->Waiting.pop_front();
     }
     ready = queue->Waiting.size();
+    return NO_ERROR;
+}
+
+TErrorCode TService::SetArrivalHint(THTTP_QUEUE_HANDLE handle, std::function<void()>& hint) {
+    const std::scoped_lock lock(FMutex);
+    const auto queue = FindQueue(handle);
+    if (!queue)
+        return ERROR_INVALID_HANDLE;
+    if (queue->ShutDown && hint)
+        return ERROR_OPERATION_ABORTED;
+    *queue->ArrivalHint = std::move(hint);
     return NO_ERROR;
 }
 

@@ -34,6 +34,7 @@ public:
 
     /// Waits for a request, and takes it unless `request` is null.
     TErrorCode Receive(THTTP_QUEUE_HANDLE handle, THttpRequestPtr* request, size_t& ready);
+    TErrorCode SetArrivalHint(THTTP_QUEUE_HANDLE handle, std::function<void()>& hint);
 
     /// Closes everything, and releases the threads that wait.
     void Close();

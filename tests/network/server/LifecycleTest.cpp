@@ -183,6 +183,29 @@ TEST_F(HttpServer, DeactivatesUnderLoadWithIdleAndHalfSentConnections) {
         EXPECT_NO_THROW(client.ReadToEnd());
 }
 
+TEST_F(HttpServer, ServesWhatBeginsAloneOnAQuietServerWhateverComesBetweenAndEndsMeanwhile) {
+    // Such a request has its worker woken before it is read. Here others come between the wake-up and the hand-off,
+    // or none does, or the deactivation does.
+    for (int round = 0; round < 20; ++round) {
+        const auto serving = Serve([](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+            response.SetResponseText(request.UrlData.Document);
+        });
+        TRawConnection client(Port);
+        for (int i = 0; i < 50; ++i) {
+            const std::string request = RequestText(Concat("GET /", std::to_string(i)));
+            client.Send(request.substr(0, 7));
+            if (i % 2 == 0) {
+                ASSERT_EQ(Get("/other").Body, "other");
+            }
+            client.Send(request.substr(7));
+            ASSERT_EQ(TReply(client.ReadHttpReply()).Body, std::to_string(i));
+        }
+        client.Send("GET /e");
+        Server.SetActive(false);
+        EXPECT_EQ(client.ReadToEnd(), "");
+    }
+}
+
 TEST_F(HttpServer, ActivationsLeakNoDescriptorOrThread) {
     const auto cycle = [&] {
         const auto serving = Serve(Hello);

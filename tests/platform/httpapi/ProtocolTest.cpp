@@ -198,5 +198,45 @@ TEST(HttpService, ReportsADisconnectToTheWaitOfThatRequestOnly) {
     EXPECT_FALSE(earlier.IsSet());
 }
 
+TEST(HttpService, HintsAtARequestThatBeginsAloneOnAConnectionBetweenRequests) {
+    std::atomic<int> served = 0;
+    TTestServer server([&](THTTP_REQUEST& request) {
+        ++served;
+        Echo(request);
+    });
+    server.Listen();
+    // Each hint notes how many requests had been served by then.
+    TCvThreadSafeObject<std::vector<int>> hints;
+    ASSERT_EQ(HttpSetArrivalHint(server.Queue, [&] { hints.Lock()->push_back(served); }), NO_ERROR);
+    const auto given = [&] { return *hints.Lock(); };
+
+    TRawConnection client(server.Port);
+    const std::string request = Get("/a");
+    client.Send(request);
+    ASSERT_THAT(client.ReadHttpReply(), EndsWith("/a"));
+    EXPECT_THAT(given(), testing::IsEmpty()) << "a new connection is not known to lead to the queue";
+    client.Send(request);
+    ASSERT_THAT(client.ReadHttpReply(), EndsWith("/a"));
+    EXPECT_THAT(given(), testing::ElementsAre(1)) << "the hint comes before the request is received";
+
+    client.Send(request.substr(0, 5));
+    ASSERT_TRUE(Eventually([&] { return given().size() == 2; }));
+    client.Send(request.substr(5));
+    ASSERT_THAT(client.ReadHttpReply(), EndsWith("/a"));
+    client.Send(request + request);
+    client.ReadHttpReply();
+    ASSERT_THAT(client.ReadHttpReply(), EndsWith("/a"));
+    EXPECT_THAT(given(), testing::ElementsAre(1, 2, 3)) << "once for a head in pieces, once for requests in a row";
+
+    ASSERT_EQ(HttpSetArrivalHint(server.Queue, {}), NO_ERROR);
+    client.Send(request);
+    ASSERT_THAT(client.ReadHttpReply(), EndsWith("/a"));
+    EXPECT_EQ(given().size(), 3u);
+
+    EXPECT_EQ(HttpSetArrivalHint(server.Queue + 1000, [] {}), ERROR_INVALID_HANDLE);
+    ASSERT_EQ(HttpShutdownRequestQueue(server.Queue), NO_ERROR);
+    EXPECT_EQ(HttpSetArrivalHint(server.Queue, [] {}), ERROR_OPERATION_ABORTED);
+}
+
 }  // namespace
 }  // namespace corvane::test
