@@ -103,7 +103,7 @@ TCvDOMElement DefineForeignInterface(const TCvDOMElement& schema, const TCvTypeI
                       .SetAttribute("targetNamespace", space.GetTargetNamespace());
     if (TCvDOMElement known = foreign.FindChild("s:complexType", "name", InterfaceName(interface)))
         return known;
-    const TCvDOMElement definition =
+    TCvDOMElement definition =
         AddNamed(foreign, "s:complexType", InterfaceName(interface)).SetAttribute("mixed", "true");
     AddSequenceOfAny(definition)
         .SetAttribute("minOccurs", "0")

@@ -66,7 +66,7 @@ TComPtr<ICvMAPIMessage> PickMessage(TCvMAPISession& session, const TComPtr<ICvMA
         OleCheck(contents->Next());
         TCvMAPIObjectType type = otUnknown;
         const auto entry = session.OpenEntry(OleCall(contents, &ICvMAPITable::Get_EntryID), type, alReadOnly, false);
-        const auto message = Query<ICvMAPIMessage>(*entry);
+        auto message = Query<ICvMAPIMessage>(*entry);
         if (!first)
             first = message;
         if (OleCall(OleCall(message, &ICvMAPIMessage::GetAttachmentTable), &ICvMAPITable::Get_RowCount) > 0)

@@ -159,9 +159,11 @@ TSessionPtr TCvAppServerSessionManager::FindSessionByAnyId(std::span<const std::
     TSessionPtr found;
     {
         const auto lock = Locked(lockedBy);
-        for (const std::string_view id : sessionIds)
-            if ((found = Lookup({}, id)))
+        for (const std::string_view id : sessionIds) {
+            found = Lookup({}, id);
+            if (found)
                 break;
+        }
     }
     return Touched(std::move(found));
 }

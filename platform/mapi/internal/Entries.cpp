@@ -133,6 +133,7 @@ struct TMessageChanges {
 
 TComPtr<ICvMAPITable> AttachmentTable(const TMessageContent& content, std::string_view messageID) {
     std::vector<TMailEntry> rows;
+    rows.reserve(content.Attachments.size());
     int number = 0;
     for (const TMailAttachment& attachment : content.Attachments)
         rows.push_back(

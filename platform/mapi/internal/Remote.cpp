@@ -341,7 +341,7 @@ struct TKind {
     /// An interface that others extend is sent as the most derived one that the object has.
     bool IsBase;
     TComPtr<IDispatch> (*MakeStub)(IUnknown& object, const TWireContext& context);
-    TComPtr<IUnknown> (*MakeProxy)(TComPtr<IRemoteCall> remote, const TWireContext& context);
+    TComPtr<IUnknown> (*MakeProxy)(const TComPtr<IRemoteCall>& remote, const TWireContext& context);
 };
 
 template <class Interface, class Proxy, bool IsBase = false>
@@ -350,18 +350,18 @@ constexpr TKind Kind() {
             [](IUnknown& object, const TWireContext& context) -> TComPtr<IDispatch> {
                 return MakeCom<TSlotStub<Interface>>(Query<Interface>(object), context);
             },
-            [](TComPtr<IRemoteCall> remote, const TWireContext& context) -> TComPtr<IUnknown> {
+            [](const TComPtr<IRemoteCall>& remote, const TWireContext& context) -> TComPtr<IUnknown> {
                 if constexpr (std::is_same_v<Proxy, IRemoteCall>)
                     return remote;
                 else
-                    return MakeCom<Proxy>(std::move(remote), context);
+                    return MakeCom<Proxy>(remote, context);
             }};
 }
 
 /// A stub that is sent as it is. The session goes so, since each side has its own object for it.
 constexpr TKind cRemoteCallKind{
     IRemoteCall::IID, false, [](IUnknown& object, const TWireContext&) { return Query<IDispatch>(object); },
-    [](TComPtr<IRemoteCall> remote, const TWireContext&) -> TComPtr<IUnknown> { return remote; }};
+    [](const TComPtr<IRemoteCall>& remote, const TWireContext&) -> TComPtr<IUnknown> { return remote; }};
 
 /// The most derived first.
 const TKind cKinds[] = {
