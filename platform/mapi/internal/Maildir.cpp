@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <fmt/core.h>
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -17,6 +16,7 @@
 #include <map>
 
 #include "platform/common/Codings.h"
+#include "platform/common/Crypto.h"
 #include "platform/mapi/internal/MessageHeader.h"
 #include "platform/mapi/internal/Provider.h"
 #include "platform/mapi/internal/Settings.h"
@@ -446,7 +446,7 @@ public:
         const TMaildirProfile* found = Find(name);
         if (!found)
             throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The profile \"%s\" does not exist!", {name});
-        if (!found->PasswordSHA256.empty() && !SameDigest(SHA256Hex(password), found->PasswordSHA256))
+        if (!found->PasswordSHA256.empty() && !CvSameSecret(SHA256Hex(password), found->PasswordSHA256))
             throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The password for the profile \"%s\" is wrong!", {name});
         if (found->Maildir.empty() || !DirectoryExists(found->Maildir + "/cur"))
             throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "\"%s\" of the profile \"%s\" is not a Maildir!",
@@ -467,11 +467,6 @@ private:
         if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
             throw CreateCvMAPIException(MAPI_E_LOGON_FAILED, "The password cannot be checked!");
         return CvHexEncode({reinterpret_cast<const char*>(digest), size});
-    }
-
-    /// Takes as long for any two texts of the same length.
-    static bool SameDigest(std::string_view a, std::string_view b) {
-        return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
     }
 
     std::vector<TMaildirProfile> FProfiles = ReadMailSettings().Profiles;
