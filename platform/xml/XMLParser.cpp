@@ -11,6 +11,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/xml/Formats.h"
 #include "platform/xml/internal/Escaping.h"
+#include "platform/xml/internal/ParserReuse.h"
 
 namespace corvane {
 namespace {
@@ -19,6 +20,11 @@ constexpr std::string_view cFragmentStart = "<x>";
 constexpr std::string_view cFragmentEnd = "</x>";
 /// A parser that has read more than this is not kept, because its buffers have grown as large.
 constexpr size_t cLargestReused = 64 * 1024;
+/// Nor one that has met more element and attribute names than this. Expat keeps each name in a table that only grows,
+/// and every reset walks all of the table, however small the next document is.
+constexpr size_t cMostNamesReused = 64;
+
+thread_local std::uint64_t parsersMade = 0;
 
 /// Teaches expat the single-byte charsets that it does not know.
 int DescribeEncoding(void*, const XML_Char* name, XML_Encoding* encoding) noexcept {
@@ -43,6 +49,7 @@ public:
         if (!FExpat)
             throw std::bad_alloc();
         Reset();
+        ++parsersMade;
     }
 
     /// Without an encoding the document says which it has. Once it has succeeded, the parser is ready for the next.
@@ -56,8 +63,12 @@ public:
         Feed(text, !isFragment);
         if (isFragment)
             Feed(cFragmentEnd, true);
+        FIsWorthKeeping = text.size() <= cLargestReused && FNameCount <= cMostNamesReused;
         Reset();
     }
+
+    /// Whether the last document left the parser small enough to be kept for the next.
+    bool IsWorthKeeping() const { return FIsWorthKeeping; }
 
 private:
     /// Forgets the last document. Resetting walks all that expat has kept of it, which is still in the cache right
@@ -65,6 +76,7 @@ private:
     void Reset() {
         XML_Parser expat = FExpat.get();
         XML_ParserReset(expat, nullptr);
+        FNameCount = 0;
         XML_SetHashSalt(expat, FSalt);  // or expat asks the kernel for one, for each document
         XML_SetUserData(expat, this);
         XML_SetElementHandler(expat, Callback<&TParser::StartElement>, Callback<&TParser::EndElement>);
@@ -112,6 +124,7 @@ private:
         FAttributes.clear();
         for (; *attributes; attributes += 2)
             FAttributes.push_back({attributes[0], attributes[1]});
+        FNameCount += 1 + FAttributes.size();
         if (!IsOwnTag())
             FHandler->StartElement(name, FAttributes);
     }
@@ -147,6 +160,8 @@ private:
     bool FIsFragment = false;
     bool FIsLeaf = false;
     int FDepth = 0;
+    size_t FNameCount = 0;
+    bool FIsWorthKeeping = false;
     std::string FText;
     std::vector<TCvXMLAttribute> FAttributes;
     std::exception_ptr FFailure;
@@ -157,11 +172,15 @@ void Parse(std::string_view text, const char* encoding, bool isFragment, TCvXMLH
     thread_local std::unique_ptr<TParser> idle;
     auto parser = idle ? std::move(idle) : std::make_unique<TParser>();
     parser->Parse(text, encoding, isFragment, handler);
-    if (text.size() <= cLargestReused)
+    if (parser->IsWorthKeeping())
         idle = std::move(parser);
 }
 
 }  // namespace
+
+std::uint64_t detail::XMLParsersMade() {
+    return parsersMade;
+}
 
 void CvParseXML(std::string_view document, TCvXMLHandler& handler) {
     Parse(document, nullptr, false, handler);

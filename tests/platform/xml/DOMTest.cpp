@@ -5,6 +5,7 @@
 #include "platform/rtl/Reflection.h"
 #include "platform/rtl/Text.h"
 #include "platform/xml/Values.h"
+#include "platform/xml/internal/ParserReuse.h"
 #include "tests/support/Support.h"
 
 namespace corvane {
@@ -48,6 +49,34 @@ TEST(XMLParser, RefusesBadInputAndWorksAfterwards) {
         EXPECT_THAT(error, StartsWith("ECvXMLParseError"));
         EXPECT_THAT(error, HasSubstr(problem));
         EXPECT_EQ(TCvDOMDocument("<a>ok</a>").GetDocumentElement().GetText(), "ok");
+    }
+}
+
+// A parser that is kept walks on each reset all the names that it has met, so only one that met few may stay.
+TEST(XMLParser, KeepsItsParserOnlyAfterASmallDocument) {
+    std::string manyNames = "<r>";
+    for (int i = 0; i < 1000; ++i)
+        manyNames += Concat("<e", std::to_string(i), "/>");
+    manyNames += "</r>";
+    const std::pair<std::string, bool> documents[] = {
+        {"<a x='1'><b/></a>", true},
+        {manyNames, false},
+        {Concat("<a>", std::string(70'000, 'x'), "</a>"), false},
+        {"<a><b></a>", false},
+    };
+    TRecorder recorder;
+    const auto parsersMadeFor = [&](std::string_view xml) {
+        const std::uint64_t before = detail::XMLParsersMade();
+        try {
+            CvParseXML(xml, recorder);
+        } catch (const ECvXMLParseError&) {
+        }
+        return detail::XMLParsersMade() - before;
+    };
+    for (const auto& [xml, isKept] : documents) {
+        parsersMadeFor("<warm/>");
+        EXPECT_EQ(parsersMadeFor(xml), 0u) << xml.substr(0, 20);
+        EXPECT_EQ(parsersMadeFor("<next/>"), isKept ? 0u : 1u) << xml.substr(0, 20);
     }
 }
 
