@@ -98,6 +98,21 @@ THTTP_HEADER_ID HeaderIdOf(std::string_view name) {
     return HttpHeaderRequestMaximum;
 }
 
+/// Our ids of the fields that the parser knows, which it has looked up already.
+const auto cIdsOfFields = [] {
+    std::array<THTTP_HEADER_ID, static_cast<size_t>(http::field::xref) + 1> ids;
+    ids.fill(HttpHeaderRequestMaximum);
+    for (std::uint8_t id = 0; id < HttpHeaderRequestMaximum; ++id)
+        if (const http::field field = http::string_to_field(cKnownHeaders[id]); field != http::field::unknown)
+            ids.at(static_cast<size_t>(field)) = static_cast<THTTP_HEADER_ID>(id);
+    return ids;
+}();
+
+THTTP_HEADER_ID HeaderIdOf(http::field field, std::string_view name) {
+    const auto index = static_cast<size_t>(field);
+    return field == http::field::unknown || index >= cIdsOfFields.size() ? HeaderIdOf(name) : cIdsOfFields[index];
+}
+
 /// Tells an absent header from an empty one.
 bool IsPresent(std::string_view header) {
     return header.data() != nullptr;
@@ -165,18 +180,18 @@ bool EndsInVersion(std::string_view line) {
            IsDigit(version[7]);
 }
 
-/// A buffer that grew beyond this for one request gives its memory back rather than keep it for the next.
-constexpr size_t cKeptBufferBytes = 4 << 10;
 constexpr size_t cKeptUnknownHeaders = 64;
 
-void Empty(std::string& buffer) {
+}  // namespace
+
+void EmptyBuffer(std::string& buffer) {
+    // A buffer that grew beyond this for one request gives its memory back rather than keep it for the next.
+    constexpr size_t cKeptBufferBytes = 4 << 10;
     if (buffer.capacity() > cKeptBufferBytes)
         std::string().swap(buffer);
     else
         buffer.clear();
 }
-
-}  // namespace
 
 /// Fills in a request from its complete head. The body is TBodyDecoder's, which is stricter and needs no look-ahead.
 class TParsedRequest::THeadParser final : public http::basic_parser<true> {
@@ -194,9 +209,9 @@ private:
         FRequest.Version = version == 10 ? HTTP_VERSION_1_0 : HTTP_VERSION_1_1;
     }
 
-    void on_field_impl(http::field, TBeastText name, TBeastText text, error_code&) override {
+    void on_field_impl(http::field field, TBeastText name, TBeastText text, error_code&) override {
         const std::string_view value = text.empty() ? std::string_view("") : std::string_view(text);
-        const THTTP_HEADER_ID id = HeaderIdOf(name);
+        const THTTP_HEADER_ID id = HeaderIdOf(field, name);
         if (id == HttpHeaderRequestMaximum)
             return FRequest.Headers.UnknownHeaders.push_back({name, value});
         std::string_view& known = FRequest.Headers.KnownHeaders[id];
@@ -239,9 +254,9 @@ void TParsedRequest::Restart() {
 
     KeepAlive = false;
     ExpectsContinue = false;
-    Empty(Body);
-    Empty(FText);
-    Empty(FUrl);
+    EmptyBuffer(Body);
+    EmptyBuffer(FText);
+    EmptyBuffer(FUrl);
     FRepeatedHeaders.clear();
     FDecoder = {};
     FHeadBytes = 0;

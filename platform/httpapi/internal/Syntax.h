@@ -2,6 +2,7 @@
 
 // HTTP's classes of characters, and the statuses that the service answers with by itself.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -13,9 +14,17 @@ constexpr bool IsControl(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
 
+/// The bytes that header names and methods are made of, as a table, since they are tested one at a time.
+inline constexpr auto cTokenChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c)) ||
+                   std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    return table;
+}();
+
 constexpr bool IsTokenChar(char c) {
-    return IsLetter(c) || IsDigit(c) || c == '-' ||
-           std::string_view("!#$%&'*+.^_`|~").find(c) != std::string_view::npos;
+    return cTokenChars[static_cast<unsigned char>(c)];
 }
 
 /// -1 for anything but a hexadecimal digit.
