@@ -137,7 +137,8 @@ bool TConnection::Read(const TPort& port) {
         FMayRead = transfer.Bytes == sizeof buffer || FTransport.IsSecure() || FPeerGone;
         std::string_view input(buffer, transfer.Bytes);
         Consume(input, port);
-        FReadAhead = input;
+        if (!input.empty())
+            FReadAhead = input;
     } else if (transfer.IsBlocked()) {
         FMayRead = false;
     } else if (transfer.Flow == TFlow::Ended && FRequest && FRequest->HasBegun()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <boost/beast/http/basic_parser.hpp>
+#include <charconv>
 #include <limits>
 
 #include "platform/httpapi/internal/Url.h"
@@ -140,9 +141,13 @@ constexpr auto cPlain = [] {
 /// byte that may not be where it is.
 size_t ScanHead(std::string_view text, size_t from) {
     for (size_t i = from; i < text.size(); ++i) {
+        // A plain byte may follow anything but a CR, and so may the plain bytes after it.
+        if (text[i - 1] != '\r')
+            while (i < text.size() && cPlain[static_cast<unsigned char>(text[i])])
+                ++i;
+        if (i == text.size())
+            break;
         const char c = text[i];
-        if (cPlain[static_cast<unsigned char>(c)] && text[i - 1] != '\r')
-            continue;
         if (!MayFollow(text[i - 1], c))
             return std::string_view::npos;
         if (c == '\n' && text[i - 2] == '\n' && text[i - 3] == '\r')
@@ -378,7 +383,8 @@ bool TParsedRequest::CookUrl() {
     else
         FUrl += Address.LocalAddress;
     const std::uint16_t port = named ? named->Port.value_or(Secure ? 443 : 80) : Address.LocalPort;
-    FUrl.append(":").append(std::to_string(port));
+    char digits[5];
+    FUrl.append(":").append(digits, std::to_chars(std::begin(digits), std::end(digits), port).ptr);
     const size_t pathStart = FUrl.size();
     if (Contains(path, "#") || !AppendCookedPath(FUrl, path))
         return false;

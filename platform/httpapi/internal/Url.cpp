@@ -1,6 +1,7 @@
 #include "platform/httpapi/internal/Url.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/httpapi/internal/Address.h"
 #include "platform/httpapi/internal/Syntax.h"
@@ -42,9 +43,23 @@ std::optional<TAbsoluteUrl> SplitUrl(std::string_view text) {
     return TAbsoluteUrl{secure, *authority, rest.substr(pathStart)};
 }
 
+/// The bytes that a path may hold as they are.
+constexpr auto cPlainInPath = [] {
+    std::array<bool, 256> table{};
+    for (int c = '!'; c < 0x7F; ++c)
+        table[c] = c != '%' && c != '\\';
+    return table;
+}();
+
+/// Whether a path needs no decoding and has no dot segment, in one pass.
 bool IsPlain(std::string_view path) {
-    return !Contains(path, "/.") &&
-           std::ranges::all_of(path, [](char c) { return c > ' ' && c < 0x7F && c != '%' && c != '\\'; });
+    char previous = 0;
+    for (const char c : path) {
+        if (!cPlainInPath[static_cast<unsigned char>(c)] || (c == '.' && previous == '/'))
+            return false;
+        previous = c;
+    }
+    return true;
 }
 
 std::optional<std::string> Decode(std::string_view path) {
