@@ -37,13 +37,16 @@ constexpr auto cBreaksLine = [] {
 }();
 
 /// Appends `start`, `separator` and `value` as one line: whatever `value` holds, it stays on that line.
-void AppendLine(std::string& text, std::string_view start, std::string_view separator, std::string_view value) {
+template <size_t SeparatorSize>
+void AppendLine(std::string& text, std::string_view start, const char (&separator)[SeparatorSize],
+                std::string_view value) {
+    constexpr size_t cSeparatorLength = SeparatorSize - 1;
     const size_t lineStart = text.size();
-    text.resize(lineStart + start.size() + separator.size() + value.size() + 2);
+    text.resize(lineStart + start.size() + cSeparatorLength + value.size() + 2);
     char* const line = text.data() + lineStart;
     std::memcpy(line, start.data(), start.size());
-    std::memcpy(line + start.size(), separator.data(), separator.size());
-    char* const valueStart = line + start.size() + separator.size();
+    std::memcpy(line + start.size(), separator, cSeparatorLength);
+    char* const valueStart = line + start.size() + cSeparatorLength;
     std::memcpy(valueStart, value.data(), value.size());
     for (char& c : std::span(valueStart, value.size()))
         if (cBreaksLine[static_cast<unsigned char>(c)])
