@@ -98,8 +98,8 @@ std::optional<TReplyHead> TReplyHead::Make(const THTTP_REQUEST& request, const T
 
     const TGivenHeaders given = AppendHeaders(text, response.Headers);
     if (given.Length) {
-        head.BodyLength = TryStrToInt<std::uint64_t>(*given.Length);
-        if (!head.BodyLength || !IsDigit(given.Length->front()) || given.Repeated || given.Coding)
+        head.BodyLength = DecimalValue<std::uint64_t>(*given.Length);
+        if (!head.BodyLength || given.Repeated || given.Coding)
             return std::nullopt;
     } else if (bodyLength && statusHasBody && !given.Coding) {
         head.BodyLength = bodyLength;

@@ -339,8 +339,8 @@ const TStatus* TParsedRequest::ChooseFraming() {
             return &cBadRequest;
         FDecoder = TBodyDecoder::Chunked(FLimits);
     } else if (IsPresent(digits)) {
-        const auto length = TryStrToInt<std::int64_t>(digits);
-        if (!length || !IsDigit(digits.front()))
+        const auto length = DecimalValue<std::int64_t>(digits);
+        if (!length)
             return &cBadRequest;
         if (static_cast<std::uint64_t>(*length) > FLimits.MaxBodyBytes)
             return &cBodyTooLarge;

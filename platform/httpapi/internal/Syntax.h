@@ -3,7 +3,9 @@
 // HTTP's classes of characters, and the statuses that the service answers with by itself.
 
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/rtl/Text.h"
@@ -32,6 +34,17 @@ constexpr int HexValue(char c) {
     if (IsDigit(c))
         return c - '0';
     return ToLower(c) >= 'a' && ToLower(c) <= 'f' ? ToLower(c) - 'a' + 10 : -1;
+}
+
+/// The value of a string of decimal digits: nothing for any other text, or for a value beyond the type.
+template <class Number>
+std::optional<Number> DecimalValue(std::string_view digits) {
+    Number value{};
+    const char* const end = digits.data() + digits.size();
+    if (digits.empty() || !IsDigit(digits.front()) ||
+        std::from_chars(digits.data(), end, value) != std::from_chars_result{end, {}})
+        return std::nullopt;
+    return value;
 }
 
 struct TStatus {

@@ -24,8 +24,8 @@ std::optional<TAuthority> SplitAuthority(std::string_view text) {
     TAuthority authority{text.substr(0, colon)};
     if (colon != std::string_view::npos) {
         const std::string_view digits = text.substr(colon + 1);
-        const auto port = TryStrToInt(digits);
-        if (!port || !IsDigit(digits.front()) || *port > 0xFFFF)
+        const auto port = DecimalValue<int>(digits);
+        if (!port || *port > 0xFFFF)
             return std::nullopt;
         authority.Port = static_cast<std::uint16_t>(*port);
     }
