@@ -11,12 +11,19 @@ namespace {
 
 constexpr size_t cMaxHostLength = 255;
 
+constexpr auto cHostChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c)) ||
+                   std::string_view(".-_~").find(static_cast<char>(c)) != std::string_view::npos;
+    return table;
+}();
+
 bool IsHost(std::string_view host) {
     if (host.starts_with('['))
         return host.ends_with(']') && ParseAddress(host);
-    return !host.empty() && host.size() <= cMaxHostLength && std::ranges::all_of(host, [](char c) {
-        return IsLetter(c) || IsDigit(c) || c == '.' || c == '-' || c == '_' || c == '~';
-    });
+    return !host.empty() && host.size() <= cMaxHostLength &&
+           std::ranges::all_of(host, [](char c) { return cHostChars[static_cast<unsigned char>(c)]; });
 }
 
 std::optional<TAuthority> SplitAuthority(std::string_view text) {
