@@ -51,7 +51,7 @@ void AppendLine(std::string& text, std::string_view start, const char (&separato
     for (char& c : std::span(valueStart, value.size()))
         if (cBreaksLine[static_cast<unsigned char>(c)])
             c = ' ';
-    std::memcpy(valueStart + value.size(), "\r\n", 2);
+    std::ranges::copy(std::string_view("\r\n"), valueStart + value.size());
 }
 
 /// What the caller's own headers say about the things that the service would otherwise add.
