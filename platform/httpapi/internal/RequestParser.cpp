@@ -251,7 +251,7 @@ void TParsedRequest::Restart() {
     RawUrl = {};
     CookedUrl = {};
     Address = {};
-    Headers.KnownHeaders.fill({});
+    Headers.KnownHeaders = {};
     if (Headers.UnknownHeaders.capacity() > cKeptUnknownHeaders)
         std::vector<THTTP_HEADER>().swap(Headers.UnknownHeaders);
     else
