@@ -95,6 +95,7 @@ TEST(RequestParser, FindsEachKnownHeaderUnderItsIdInAnyCase) {
                                                                    "te",
                                                                    "TRANSLATE",
                                                                    "User-Agent"};
+    // Origin is known to the parser but not to us. Framing and expectations have tests of their own.
     std::string head = "POST / HTTP/1.1\r\nOrigin: o\r\nX-Known: no\r\n";
     for (size_t id = 0; id < std::size(cNames); ++id)
         if (id != HttpHeaderTransferEncoding && id != HttpHeaderExpect)
