@@ -61,7 +61,7 @@ void TConnection::Revisit() const {
 
 // With the service
 
-TConnection::TProgress TConnection::HandleEvents(std::uint32_t events, const TPort& port) {
+TConnection::TProgress TConnection::HandleEvents(std::uint32_t events, const TPort& port, bool announce) {
     // TLS may have to write in order to read.
     const bool hasInput = (events & (EPOLLIN | cHangUpEvents)) != 0 || FTransport.IsSecure();
     {
@@ -74,6 +74,9 @@ TConnection::TProgress TConnection::HandleEvents(std::uint32_t events, const TPo
             return {};
         }
     }
+    // Only this thread lends the connection, so it is still not on loan.
+    if (announce)
+        AnnounceArrival();
     FMayRead |= hasInput;
     for (int step = 0; step < cStepsPerTurn; ++step) {
         const bool moved = Step(port);
@@ -137,7 +140,8 @@ bool TConnection::Read(const TPort& port) {
         FMayRead = transfer.Bytes == sizeof buffer || FTransport.IsSecure() || FPeerGone;
         std::string_view input(buffer, transfer.Bytes);
         Consume(input, port);
-        FReadAhead = input;
+        if (!input.empty())
+            FReadAhead = input;
     } else if (transfer.IsBlocked()) {
         FMayRead = false;
     } else if (transfer.Flow == TFlow::Ended && FRequest && FRequest->HasBegun()) {
@@ -248,9 +252,7 @@ void TConnection::SetArrivalHint(const std::shared_ptr<std::function<void()>>& h
         FArrivalHint = hint;
 }
 
-void TConnection::AnnounceArrival() {
-    if (const std::scoped_lock lock(FMutex); FOnLoan)
-        return;
+void TConnection::AnnounceArrival() const {
     if (FPhase == TPhase::Idle && !FRequest && FReadAhead.empty() && FOutput.IsEmpty() && FArrivalHint && *FArrivalHint)
         (*FArrivalHint)();
 }

@@ -54,7 +54,8 @@ public:
         /// The service should let go of the connection.
         bool Closed = false;
     };
-    TProgress HandleEvents(std::uint32_t events, const TPort& port);
+    /// With `announce` it first calls the arrival hint, if input now would begin a request.
+    TProgress HandleEvents(std::uint32_t events, const TPort& port, bool announce);
     /// Acts on a deadline that has passed. False when the service should let go of the connection.
     bool CheckDeadline(std::uint64_t now);
     /// Whether it has been waiting since before `time` for a request that has not begun or lacks its headers.
@@ -65,8 +66,6 @@ public:
     void SetCancellation(const std::shared_ptr<const TSignal>& signal);
     /// Names the hint of the queue that the last request went to.
     void SetArrivalHint(const std::shared_ptr<std::function<void()>>& hint);
-    /// Calls that hint if input now would begin a request.
-    void AnnounceArrival();
 
     // For the borrower.
 
@@ -108,6 +107,7 @@ private:
     bool Read(const TPort& port);
     bool Discard();
 
+    void AnnounceArrival() const;
     void Consume(std::string_view& input, const TPort& port);
     void BeginBody(const TPort& port);
     bool IsRequestReady() const;

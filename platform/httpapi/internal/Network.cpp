@@ -74,11 +74,9 @@ int TNetwork::GetPollTimeout() const {
 
 void TNetwork::Handle(std::span<const epoll_event> events) {
     FNow = GetTickCount64();
-    if (events.size() == 1)
-        AnnounceArrival(events.front());
     for (const epoll_event& event : events) {
         try {
-            HandleEvent(event);
+            HandleEvent(event, events.size() == 1);
         } catch (const std::exception&) {
             // Out of memory, most likely. It costs this one connection.
             FClients.erase(std::uint64_t{event.data.u64});
@@ -88,10 +86,13 @@ void TNetwork::Handle(std::span<const epoll_event> events) {
         Sweep();
 }
 
-void TNetwork::HandleEvent(const epoll_event& event) {
+/// Only a lone event may announce its request: with more, the receiver has others to hand on first. A client that
+/// hangs up sends nothing.
+void TNetwork::HandleEvent(const epoll_event& event, bool isLone) {
     const std::uint64_t id = event.data.u64;
     if (const auto client = FClients.find(id); client != FClients.end()) {
-        auto progress = client->second.Connection->HandleEvents(event.events, *client->second.Port);
+        const bool announce = isLone && (event.events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == EPOLLIN;
+        auto progress = client->second.Connection->HandleEvents(event.events, *client->second.Port, announce);
         if (progress.Closed)
             FClients.erase(client);
         else if (progress.Request)
@@ -102,14 +103,6 @@ void TNetwork::HandleEvent(const epoll_event& event) {
         for (const TListener& listener : port.GetListeners())
             if (listener.Id == id)
                 Accept(port, listener);
-}
-
-/// Only for a lone event: with more, the receiver has others to hand on first. A client that hangs up sends nothing.
-void TNetwork::AnnounceArrival(const epoll_event& event) const {
-    if ((event.events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != EPOLLIN)
-        return;
-    if (const auto client = FClients.find(event.data.u64); client != FClients.end())
-        client->second.Connection->AnnounceArrival();
 }
 
 void TNetwork::Accept(const TPort& port, const TListener& listener) {

@@ -30,8 +30,7 @@ private:
         const TPort* Port;
     };
 
-    void HandleEvent(const epoll_event& event);
-    void AnnounceArrival(const epoll_event& event) const;
+    void HandleEvent(const epoll_event& event, bool isLone);
     void Accept(const TPort& port, const TListener& listener);
     void Admit(const TPort& port, TFileDescriptor socket, const TSockAddr& remote);
     void Dispatch(const TClient& client, TRequestPtr request);

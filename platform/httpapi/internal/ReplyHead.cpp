@@ -3,7 +3,11 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace corvane::httpapi {
 namespace {
@@ -24,12 +28,30 @@ std::string_view DateLine() {
     return line;
 }
 
-/// Whatever `value` holds, it stays on the one line.
-void EndLineWith(std::string& text, std::string_view value) {
-    text += value;
-    std::replace_if(
-        text.end() - std::ssize(value), text.end(), [](char c) { return IsControl(c) && c != '\t'; }, ' ');
-    text += "\r\n";
+/// The bytes that would end a line or make it ambiguous.
+constexpr auto cBreaksLine = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = IsControl(static_cast<char>(c)) && c != '\t';
+    return table;
+}();
+
+/// Appends `start`, `separator` and `value` as one line: whatever `value` holds, it stays on that line.
+template <size_t SeparatorSize>
+void AppendLine(std::string& text, std::string_view start, const char (&separator)[SeparatorSize],
+                std::string_view value) {
+    constexpr size_t cSeparatorLength = SeparatorSize - 1;
+    const size_t lineStart = text.size();
+    text.resize(lineStart + start.size() + cSeparatorLength + value.size() + 2);
+    char* const line = text.data() + lineStart;
+    std::memcpy(line, start.data(), start.size());
+    std::memcpy(line + start.size(), separator, cSeparatorLength);
+    char* const valueStart = line + start.size() + cSeparatorLength;
+    std::memcpy(valueStart, value.data(), value.size());
+    for (char& c : std::span(valueStart, value.size()))
+        if (cBreaksLine[static_cast<unsigned char>(c)])
+            c = ' ';
+    std::ranges::copy(std::string_view("\r\n"), valueStart + value.size());
 }
 
 /// What the caller's own headers say about the things that the service would otherwise add.
@@ -56,7 +78,7 @@ TGivenHeaders AppendHeaders(std::string& text, std::span<const THTTP_HEADER> hea
         }
         given.Date |= CvSameText(name, "Date");
         given.Coding |= CvSameText(name, "Transfer-Encoding");
-        EndLineWith(text.append(name).append(": "), value);
+        AppendLine(text, name, ": ", value);
     }
     return given;
 }
@@ -64,22 +86,26 @@ TGivenHeaders AppendHeaders(std::string& text, std::span<const THTTP_HEADER> hea
 }  // namespace
 
 std::optional<TReplyHead> TReplyHead::Make(const THTTP_REQUEST& request, const THTTP_RESPONSE& response,
-                                           std::optional<std::uint64_t> bodyLength, bool keepAlive) {
+                                           std::optional<std::uint64_t> bodyLength, bool keepAlive, std::string& text) {
     const unsigned status = response.StatusCode >= 200 && response.StatusCode <= 999 ? response.StatusCode : 500;
     const bool statusHasBody = status != 204 && status != 304;
     TReplyHead head{.HasBody = statusHasBody && request.Verb != HttpVerbHEAD};
-    std::string& text = head.Text;
     text.reserve(768);
-    EndLineWith(text.append("HTTP/1.1 ").append(std::to_string(status)).append(" "), response.Reason);
+    char code[3];
+    std::to_chars(std::begin(code), std::end(code), status);
+    text = "HTTP/1.1 ";
+    AppendLine(text, {code, std::size(code)}, " ", response.Reason);
 
     const TGivenHeaders given = AppendHeaders(text, response.Headers);
     if (given.Length) {
-        head.BodyLength = TryStrToInt<std::uint64_t>(*given.Length);
-        if (!head.BodyLength || !IsDigit(given.Length->front()) || given.Repeated || given.Coding)
+        head.BodyLength = DecimalValue<std::uint64_t>(*given.Length);
+        if (!head.BodyLength || given.Repeated || given.Coding)
             return std::nullopt;
     } else if (bodyLength && statusHasBody && !given.Coding) {
         head.BodyLength = bodyLength;
-        EndLineWith(text.append("Content-Length: "), std::to_string(*bodyLength));
+        char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
+        AppendLine(text, "Content-Length", ": ",
+                   {digits, std::to_chars(std::begin(digits), std::end(digits), *bodyLength).ptr});
     }
     if (!given.Date)
         text += DateLine();

@@ -12,15 +12,15 @@ namespace corvane::httpapi {
 
 /// The status line and headers of a reply, and what they mean for the connection.
 struct TReplyHead {
-    std::string Text;
     /// Nothing for a body that ends with the connection.
     std::optional<std::uint64_t> BodyLength;
     bool HasBody = true;
     bool KeepAlive = false;
 
-    /// `bodyLength` is given when all of the body is at hand. Nothing for a malformed or repeated Content-Length.
+    /// Writes the head into `text`, in place of what it held. `bodyLength` is given when all of the body is at hand.
+    /// Nothing for a malformed or repeated Content-Length.
     static std::optional<TReplyHead> Make(const THTTP_REQUEST& request, const THTTP_RESPONSE& response,
-                                          std::optional<std::uint64_t> bodyLength, bool keepAlive);
+                                          std::optional<std::uint64_t> bodyLength, bool keepAlive, std::string& text);
 };
 
 /// A whole reply, which has no body and ends the connection.

@@ -122,6 +122,7 @@ TRequest::~TRequest() {
 
 void TRequest::Restart() {
     TParsedRequest::Restart();
+    EmptyBuffer(FReplyHead);
     FBodyRead = 0;
     FOwed.reset();
     FReplying = false;
@@ -186,8 +187,8 @@ TErrorCode TRequest::SendResponse(std::uint32_t flags, const THTTP_RESPONSE& res
     const TBody body(response.EntityChunks);
     // What follows a body that was left unread is not known to be a request.
     const bool keepAlive = KeepAlive && IsComplete() && !Disconnects(flags);
-    const auto head =
-        TReplyHead::Make(*this, response, IsLast(flags) ? std::optional(body.GetLength()) : std::nullopt, keepAlive);
+    const auto head = TReplyHead::Make(*this, response, IsLast(flags) ? std::optional(body.GetLength()) : std::nullopt,
+                                       keepAlive, FReplyHead);
     if (FReplying || !head || !body.IsValid() ||
         (head->HasBody && head->BodyLength && body.GetLength() > *head->BodyLength))
         return ERROR_INVALID_PARAMETER;
@@ -195,7 +196,7 @@ TErrorCode TRequest::SendResponse(std::uint32_t flags, const THTTP_RESPONSE& res
     FReplyHasBody = head->HasBody;
     FOwed = head->HasBody ? head->BodyLength : std::nullopt;
     KeepAlive = head->KeepAlive;
-    return Transmit(flags, head->Text, body.GetChunks(), body.GetLength(), bytesSent);
+    return Transmit(flags, FReplyHead, body.GetChunks(), body.GetLength(), bytesSent);
 }
 
 TErrorCode TRequest::SendBody(std::uint32_t flags, std::span<const THTTP_DATA_CHUNK> chunks, std::uint64_t& bytesSent) {

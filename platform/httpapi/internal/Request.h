@@ -48,6 +48,8 @@ private:
     std::shared_ptr<TConnection> FConnection;
     std::string FRemoteAddress;
     std::string FLocalAddress;
+    /// Kept from one request to the next, with its memory.
+    std::string FReplyHead;
     size_t FBodyRead = 0;
     /// What the reply's Content-Length still promises.
     std::optional<std::uint64_t> FOwed;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <boost/beast/http/basic_parser.hpp>
+#include <charconv>
 #include <limits>
 
 #include "platform/httpapi/internal/Url.h"
@@ -98,6 +99,21 @@ THTTP_HEADER_ID HeaderIdOf(std::string_view name) {
     return HttpHeaderRequestMaximum;
 }
 
+/// Our ids of the fields that the parser knows, which it has looked up already.
+const auto cIdsOfFields = [] {
+    std::array<THTTP_HEADER_ID, static_cast<size_t>(http::field::xref) + 1> ids;
+    ids.fill(HttpHeaderRequestMaximum);
+    for (std::uint8_t id = 0; id < HttpHeaderRequestMaximum; ++id)
+        if (const http::field field = http::string_to_field(cKnownHeaders[id]); field != http::field::unknown)
+            ids.at(static_cast<size_t>(field)) = static_cast<THTTP_HEADER_ID>(id);
+    return ids;
+}();
+
+THTTP_HEADER_ID HeaderIdOf(http::field field, std::string_view name) {
+    const auto index = static_cast<size_t>(field);
+    return field == http::field::unknown || index >= cIdsOfFields.size() ? HeaderIdOf(name) : cIdsOfFields[index];
+}
+
 /// Tells an absent header from an empty one.
 bool IsPresent(std::string_view header) {
     return header.data() != nullptr;
@@ -125,9 +141,13 @@ constexpr auto cPlain = [] {
 /// byte that may not be where it is.
 size_t ScanHead(std::string_view text, size_t from) {
     for (size_t i = from; i < text.size(); ++i) {
+        // A plain byte may follow anything but a CR, and so may the plain bytes after it.
+        if (text[i - 1] != '\r')
+            while (i < text.size() && cPlain[static_cast<unsigned char>(text[i])])
+                ++i;
+        if (i == text.size())
+            break;
         const char c = text[i];
-        if (cPlain[static_cast<unsigned char>(c)] && text[i - 1] != '\r')
-            continue;
         if (!MayFollow(text[i - 1], c))
             return std::string_view::npos;
         if (c == '\n' && text[i - 2] == '\n' && text[i - 3] == '\r')
@@ -165,18 +185,18 @@ bool EndsInVersion(std::string_view line) {
            IsDigit(version[7]);
 }
 
-/// A buffer that grew beyond this for one request gives its memory back rather than keep it for the next.
-constexpr size_t cKeptBufferBytes = 4 << 10;
 constexpr size_t cKeptUnknownHeaders = 64;
 
-void Empty(std::string& buffer) {
+}  // namespace
+
+void EmptyBuffer(std::string& buffer) {
+    // A buffer that grew beyond this for one request gives its memory back rather than keep it for the next.
+    constexpr size_t cKeptBufferBytes = 4 << 10;
     if (buffer.capacity() > cKeptBufferBytes)
         std::string().swap(buffer);
     else
         buffer.clear();
 }
-
-}  // namespace
 
 /// Fills in a request from its complete head. The body is TBodyDecoder's, which is stricter and needs no look-ahead.
 class TParsedRequest::THeadParser final : public http::basic_parser<true> {
@@ -194,9 +214,9 @@ private:
         FRequest.Version = version == 10 ? HTTP_VERSION_1_0 : HTTP_VERSION_1_1;
     }
 
-    void on_field_impl(http::field, TBeastText name, TBeastText text, error_code&) override {
+    void on_field_impl(http::field field, TBeastText name, TBeastText text, error_code&) override {
         const std::string_view value = text.empty() ? std::string_view("") : std::string_view(text);
-        const THTTP_HEADER_ID id = HeaderIdOf(name);
+        const THTTP_HEADER_ID id = HeaderIdOf(field, name);
         if (id == HttpHeaderRequestMaximum)
             return FRequest.Headers.UnknownHeaders.push_back({name, value});
         std::string_view& known = FRequest.Headers.KnownHeaders[id];
@@ -231,7 +251,7 @@ void TParsedRequest::Restart() {
     RawUrl = {};
     CookedUrl = {};
     Address = {};
-    Headers.KnownHeaders.fill({});
+    Headers.KnownHeaders = {};
     if (Headers.UnknownHeaders.capacity() > cKeptUnknownHeaders)
         std::vector<THTTP_HEADER>().swap(Headers.UnknownHeaders);
     else
@@ -239,9 +259,9 @@ void TParsedRequest::Restart() {
 
     KeepAlive = false;
     ExpectsContinue = false;
-    Empty(Body);
-    Empty(FText);
-    Empty(FUrl);
+    EmptyBuffer(Body);
+    EmptyBuffer(FText);
+    EmptyBuffer(FUrl);
     FRepeatedHeaders.clear();
     FDecoder = {};
     FHeadBytes = 0;
@@ -319,8 +339,8 @@ const TStatus* TParsedRequest::ChooseFraming() {
             return &cBadRequest;
         FDecoder = TBodyDecoder::Chunked(FLimits);
     } else if (IsPresent(digits)) {
-        const auto length = TryStrToInt<std::int64_t>(digits);
-        if (!length || !IsDigit(digits.front()))
+        const auto length = DecimalValue<std::int64_t>(digits);
+        if (!length)
             return &cBadRequest;
         if (static_cast<std::uint64_t>(*length) > FLimits.MaxBodyBytes)
             return &cBodyTooLarge;
@@ -363,7 +383,8 @@ bool TParsedRequest::CookUrl() {
     else
         FUrl += Address.LocalAddress;
     const std::uint16_t port = named ? named->Port.value_or(Secure ? 443 : 80) : Address.LocalPort;
-    FUrl.append(":").append(std::to_string(port));
+    char digits[5];
+    FUrl.append(":").append(digits, std::to_chars(std::begin(digits), std::end(digits), port).ptr);
     const size_t pathStart = FUrl.size();
     if (Contains(path, "#") || !AppendCookedPath(FUrl, path))
         return false;

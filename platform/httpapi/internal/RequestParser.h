@@ -13,6 +13,9 @@
 
 namespace corvane::httpapi {
 
+/// Empties a buffer that is used again for each request, but gives back the memory of one that grew unusually large.
+void EmptyBuffer(std::string& buffer);
+
 /// Takes the framing off a body.
 class TBodyDecoder {
 public:

@@ -2,7 +2,10 @@
 
 // HTTP's classes of characters, and the statuses that the service answers with by itself.
 
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/rtl/Text.h"
@@ -13,9 +16,17 @@ constexpr bool IsControl(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
 
+/// The bytes that header names and methods are made of, as a table, since they are tested one at a time.
+inline constexpr auto cTokenChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c)) ||
+                   std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    return table;
+}();
+
 constexpr bool IsTokenChar(char c) {
-    return IsLetter(c) || IsDigit(c) || c == '-' ||
-           std::string_view("!#$%&'*+.^_`|~").find(c) != std::string_view::npos;
+    return cTokenChars[static_cast<unsigned char>(c)];
 }
 
 /// -1 for anything but a hexadecimal digit.
@@ -23,6 +34,17 @@ constexpr int HexValue(char c) {
     if (IsDigit(c))
         return c - '0';
     return ToLower(c) >= 'a' && ToLower(c) <= 'f' ? ToLower(c) - 'a' + 10 : -1;
+}
+
+/// The value of a string of decimal digits: nothing for any other text, or for a value beyond the type.
+template <class Number>
+std::optional<Number> DecimalValue(std::string_view digits) {
+    Number value{};
+    const char* const end = digits.data() + digits.size();
+    if (digits.empty() || !IsDigit(digits.front()) ||
+        std::from_chars(digits.data(), end, value) != std::from_chars_result{end, {}})
+        return std::nullopt;
+    return value;
 }
 
 struct TStatus {

@@ -1,6 +1,7 @@
 #include "platform/httpapi/internal/Url.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/httpapi/internal/Address.h"
 #include "platform/httpapi/internal/Syntax.h"
@@ -10,12 +11,19 @@ namespace {
 
 constexpr size_t cMaxHostLength = 255;
 
+constexpr auto cHostChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c)) ||
+                   std::string_view(".-_~").find(static_cast<char>(c)) != std::string_view::npos;
+    return table;
+}();
+
 bool IsHost(std::string_view host) {
     if (host.starts_with('['))
         return host.ends_with(']') && ParseAddress(host);
-    return !host.empty() && host.size() <= cMaxHostLength && std::ranges::all_of(host, [](char c) {
-        return IsLetter(c) || IsDigit(c) || c == '.' || c == '-' || c == '_' || c == '~';
-    });
+    return !host.empty() && host.size() <= cMaxHostLength &&
+           std::ranges::all_of(host, [](char c) { return cHostChars[static_cast<unsigned char>(c)]; });
 }
 
 std::optional<TAuthority> SplitAuthority(std::string_view text) {
@@ -23,8 +31,8 @@ std::optional<TAuthority> SplitAuthority(std::string_view text) {
     TAuthority authority{text.substr(0, colon)};
     if (colon != std::string_view::npos) {
         const std::string_view digits = text.substr(colon + 1);
-        const auto port = TryStrToInt(digits);
-        if (!port || !IsDigit(digits.front()) || *port > 0xFFFF)
+        const auto port = DecimalValue<int>(digits);
+        if (!port || *port > 0xFFFF)
             return std::nullopt;
         authority.Port = static_cast<std::uint16_t>(*port);
     }
@@ -42,9 +50,23 @@ std::optional<TAbsoluteUrl> SplitUrl(std::string_view text) {
     return TAbsoluteUrl{secure, *authority, rest.substr(pathStart)};
 }
 
+/// The bytes that a path may hold as they are.
+constexpr auto cPlainInPath = [] {
+    std::array<bool, 256> table{};
+    for (int c = '!'; c < 0x7F; ++c)
+        table[c] = c != '%' && c != '\\';
+    return table;
+}();
+
+/// Whether a path needs no decoding and has no dot segment, in one pass.
 bool IsPlain(std::string_view path) {
-    return !Contains(path, "/.") &&
-           std::ranges::all_of(path, [](char c) { return c > ' ' && c < 0x7F && c != '%' && c != '\\'; });
+    char previous = 0;
+    for (const char c : path) {
+        if (!cPlainInPath[static_cast<unsigned char>(c)] || (c == '.' && previous == '/'))
+            return false;
+        previous = c;
+    }
+    return true;
 }
 
 std::optional<std::string> Decode(std::string_view path) {

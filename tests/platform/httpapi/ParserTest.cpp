@@ -53,6 +53,72 @@ TEST(RequestParser, ValidRequestsMeanTheSameWhereverTheyAreSplit) {
                 << "split at " << at;
 }
 
+TEST(RequestParser, FindsEachKnownHeaderUnderItsIdInAnyCase) {
+    constexpr std::string_view cNames[HttpHeaderRequestMaximum] = {"cache-control",
+                                                                   "CONNECTION",
+                                                                   "Date",
+                                                                   "keep-alive",
+                                                                   "Pragma",
+                                                                   "TRAILER",
+                                                                   "Transfer-Encoding",
+                                                                   "upgrade",
+                                                                   "Via",
+                                                                   "Warning",
+                                                                   "Allow",
+                                                                   "content-length",
+                                                                   "Content-Type",
+                                                                   "CONTENT-ENCODING",
+                                                                   "Content-Language",
+                                                                   "content-location",
+                                                                   "Content-MD5",
+                                                                   "Content-Range",
+                                                                   "Expires",
+                                                                   "last-modified",
+                                                                   "Accept",
+                                                                   "ACCEPT-CHARSET",
+                                                                   "Accept-Encoding",
+                                                                   "Accept-Language",
+                                                                   "Authorization",
+                                                                   "cookie",
+                                                                   "Expect",
+                                                                   "From",
+                                                                   "Host",
+                                                                   "If-Match",
+                                                                   "if-modified-since",
+                                                                   "If-None-Match",
+                                                                   "If-Range",
+                                                                   "If-Unmodified-Since",
+                                                                   "max-forwards",
+                                                                   "Proxy-Authorization",
+                                                                   "Referer",
+                                                                   "RANGE",
+                                                                   "te",
+                                                                   "TRANSLATE",
+                                                                   "User-Agent"};
+    // Origin is known to the parser but not to us. Framing and expectations have tests of their own.
+    std::string head = "POST / HTTP/1.1\r\nOrigin: o\r\nX-Known: no\r\n";
+    for (size_t id = 0; id < std::size(cNames); ++id)
+        if (id != HttpHeaderTransferEncoding && id != HttpHeaderExpect)
+            head += fmt::format("{}: {}\r\n", cNames[id], id == HttpHeaderContentLength ? "0" : std::to_string(id));
+    head += "\r\n";
+
+    const httpapi::TLimits limits;
+    httpapi::TParsedRequest request(limits);
+    request.Address = {"::1", "::1", 50'000, 8080};
+    std::string_view input = head;
+    ASSERT_EQ(request.Parse(input), nullptr);
+    ASSERT_TRUE(request.IsComplete());
+    for (size_t id = 0; id < std::size(cNames); ++id) {
+        const std::string_view value = request.Headers.KnownHeaders[id];
+        if (id == HttpHeaderTransferEncoding || id == HttpHeaderExpect)
+            EXPECT_EQ(value.data(), nullptr) << cNames[id];
+        else
+            EXPECT_EQ(value, id == HttpHeaderContentLength ? "0" : std::to_string(id)) << cNames[id];
+    }
+    EXPECT_THAT(request.Headers.UnknownHeaders, testing::ElementsAre(testing::Field(&THTTP_HEADER::Name, "Origin"),
+                                                                     testing::Field(&THTTP_HEADER::Name, "X-Known")));
+}
+
 TEST(RequestParser, RefusesABadHeadWhereverItIsSplit) {
     const std::string_view cases[] = {
         "GET / HTTP/1.1\r\nHost: h\nA: b\r\n\r\n",      "GET / HTTP/1.1\r\nHost: h\r\rA: b\r\n\r\n",

@@ -1,6 +1,8 @@
 #include <fmt/core.h>
 #include <sys/socket.h>
 
+#include "platform/httpapi/internal/ReplyHead.h"
+#include "platform/httpapi/internal/RequestParser.h"
 #include "platform/rtl/Streams.h"
 #include "tests/platform/httpapi/Fixture.h"
 
@@ -140,6 +142,20 @@ TEST(HttpService, KeepsLineBreaksInHeadersOffTheWire) {
     });
     server.Listen();
     EXPECT_EQ(server.Ask(Get("/")), "HTTP/1.1 204 Fine  Evil: 3\r\nA: 1  Evil: 1 x\r\nDate: today\r\n\r\n");
+}
+
+TEST(ReplyHead, TakesThePlaceOfWhatItsBufferHeld) {
+    const httpapi::TLimits limits;
+    httpapi::TParsedRequest request(limits);
+    request.Verb = HttpVerbGET;
+    request.Version = HTTP_VERSION_1_1;
+    const std::string longValue(2'000, 'x');
+    const THTTP_HEADER headers[] = {{"Date", "today"}, {"X-Long", longValue}};
+    std::string text;
+    ASSERT_TRUE(httpapi::TReplyHead::Make(request, {200, "OK", headers}, 5, true, text));
+    EXPECT_EQ(text, "HTTP/1.1 200 OK\r\nDate: today\r\nX-Long: " + longValue + "\r\nContent-Length: 5\r\n\r\n");
+    ASSERT_TRUE(httpapi::TReplyHead::Make(request, {204, "No", {headers, 1}}, 0, true, text));
+    EXPECT_EQ(text, "HTTP/1.1 204 No\r\nDate: today\r\n\r\n");
 }
 
 TEST(HttpService, SendsABodyInPartsAndHoldsItToItsLength) {
