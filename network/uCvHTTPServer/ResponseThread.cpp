@@ -177,8 +177,9 @@ std::string_view TCvHTTPServerResponseThread::GetHeaderValue(THTTP_HEADER_ID hea
 }
 
 std::string_view TCvHTTPServerResponseThread::GetHeaderValue(std::string_view header) const {
+    // Clients mostly write a header as the application names it, and comparing bytes is quick.
     for (const auto& [name, value] : FRequest->Headers.UnknownHeaders)
-        if (CvSameText(name, header))
+        if (name == header || CvSameText(name, header))
             return CvStripLiterals(value);
     return {};
 }
