@@ -49,12 +49,6 @@ private:
     std::string FContentType;
 };
 
-/// Memory that is handed out piece by piece and given back all at once. Being final, a piece costs no call.
-class TReplyMemory final : public std::pmr::monotonic_buffer_resource {
-public:
-    using monotonic_buffer_resource::monotonic_buffer_resource;
-};
-
 /// The failed logins of one user from one address.
 struct TCvHTTPAuthAttempt {
     int Cnt = 0;
@@ -112,6 +106,12 @@ private:
     TCvHTTPServerResponseThread& FWorker;
     /// The Digest response was right, but its nonce too old.
     bool FStaleNonce = false;
+
+    /// Memory that is handed out piece by piece and given back all at once. Being final, a piece costs no call.
+    class TReplyMemory final : public std::pmr::monotonic_buffer_resource {
+    public:
+        using monotonic_buffer_resource::monotonic_buffer_resource;
+    };
 
     /// Where the replies to the request keep their headers. The headers of an ordinary reply fit in the space, and the
     /// worker frees the rest once the request is served, so that a reply costs no allocation for them.

@@ -88,7 +88,7 @@ private:
     std::string FResponseFileName;
 
     /// The request's: the headers live until it has been served.
-    TReplyMemory& FHeaderMemory;
+    TCvHTTPServerRequest::TReplyMemory& FHeaderMemory;
     std::pmr::vector<THTTP_HEADER> FHeaders;
 };
 
