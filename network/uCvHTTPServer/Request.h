@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,6 +97,8 @@ struct TCvHTTPServerRequest {
 
 private:
     friend class TCvCustomHTTPServer;
+    friend class TCvHTTPServerResponse;
+    friend class TCvHTTPServerResponseThread;
 
     /// Describes the worker's current request, in the memory that the one before it has left.
     void Reset();
@@ -101,6 +106,17 @@ private:
     TCvHTTPServerResponseThread& FWorker;
     /// The Digest response was right, but its nonce too old.
     bool FStaleNonce = false;
+
+    /// Memory that is handed out piece by piece and given back all at once. Being final, a piece costs no call.
+    class TReplyMemory final : public std::pmr::monotonic_buffer_resource {
+    public:
+        using monotonic_buffer_resource::monotonic_buffer_resource;
+    };
+
+    /// Where the replies to the request keep their headers. The headers of an ordinary reply fit in the space, and the
+    /// worker frees the rest once the request is served, so that a reply costs no allocation for them.
+    std::array<std::byte, 1536> FReplySpace;
+    TReplyMemory FReplyMemory{FReplySpace.data(), FReplySpace.size()};
 };
 using PCvHTTPServerRequest = TCvHTTPServerRequest*;
 

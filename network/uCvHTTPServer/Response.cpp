@@ -12,7 +12,7 @@ constexpr std::string_view cSetCookie = "Set-Cookie";
 }  // namespace
 
 TCvHTTPServerResponse::TCvHTTPServerResponse(TCvCustomHTTPServer& server, TCvHTTPServerRequest& request)
-    : FServer(server), FRequest(request) {
+    : FServer(server), FRequest(request), FHeaderMemory(request.FReplyMemory), FHeaders(&FHeaderMemory) {
     FHeaders.reserve(cUsualHeaderCount);
 }
 
@@ -54,12 +54,12 @@ void TCvHTTPServerResponse::SetResponseFileName(std::string fileName) {
 }
 
 void TCvHTTPServerResponse::AddUnknownHeader(std::string_view name, std::string_view value) {
-    const std::string_view both = Keep({name, value});
+    const std::string_view both = Keep(name, value);
     FHeaders.push_back({both.substr(0, name.size()), both.substr(name.size())});
 }
 
 void TCvHTTPServerResponse::AddCookie(std::string_view name, std::string_view value) {
-    const std::string_view cookie = Keep({name, "=", value});
+    const std::string_view cookie = Keep(name, "=", value);
     const auto existing = std::ranges::find_if(FHeaders, [&](const THTTP_HEADER& header) {
         return header.Name == cSetCookie && header.Value.starts_with(cookie.substr(0, name.size() + 1));
     });
@@ -69,14 +69,12 @@ void TCvHTTPServerResponse::AddCookie(std::string_view name, std::string_view va
         FHeaders.push_back({cSetCookie, cookie});
 }
 
-std::string_view TCvHTTPServerResponse::Keep(std::initializer_list<std::string_view> pieces) {
-    size_t size = 0;
-    for (const std::string_view piece : pieces)
-        size += piece.size();
+std::string_view TCvHTTPServerResponse::Keep(std::string_view first, std::string_view second, std::string_view third) {
+    const size_t size = first.size() + second.size() + third.size();
     char* const start = static_cast<char*>(FHeaderMemory.allocate(size, 1));
-    char* end = start;
-    for (const std::string_view piece : pieces)
-        end += piece.copy(end, piece.size());
+    char* end = start + first.copy(start, first.size());
+    end += second.copy(end, second.size());
+    third.copy(end, third.size());
     return {start, size};
 }
 

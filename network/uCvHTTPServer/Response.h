@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -79,7 +78,7 @@ private:
     friend class TReplySender;
 
     /// A copy of the joined pieces that lives as long as the reply.
-    std::string_view Keep(std::initializer_list<std::string_view> pieces);
+    std::string_view Keep(std::string_view first, std::string_view second, std::string_view third = {});
 
     TCvHTTPServerResponseType FResponseType = rtText;
     std::string FResponseText;
@@ -88,10 +87,9 @@ private:
     std::shared_ptr<TStream> FResponseStream;
     std::string FResponseFileName;
 
-    /// The headers of an ordinary reply fit in here, and cost no allocation.
-    std::array<std::byte, 1536> FHeaderSpace;
-    std::pmr::monotonic_buffer_resource FHeaderMemory{FHeaderSpace.data(), FHeaderSpace.size()};
-    std::pmr::vector<THTTP_HEADER> FHeaders{&FHeaderMemory};
+    /// The request's: the headers live until it has been served.
+    TCvHTTPServerRequest::TReplyMemory& FHeaderMemory;
+    std::pmr::vector<THTTP_HEADER> FHeaders;
 };
 
 using TCvHTTPServerResponseClass = std::unique_ptr<TCvHTTPServerResponse> (*)(TCvCustomHTTPServer&,

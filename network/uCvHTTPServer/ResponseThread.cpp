@@ -24,8 +24,12 @@ void Pause() {
 #endif
 }
 
-thread_local PCvHTTPServerRequest currentRequest = nullptr;
-thread_local TCvHTTPServerResponse* currentResponse = nullptr;
+/// What the calling thread serves. The two sit together, so that one look-up of the thread's storage finds both.
+struct TServing {
+    PCvHTTPServerRequest Request = nullptr;
+    TCvHTTPServerResponse* Response = nullptr;
+};
+thread_local TServing serving;
 
 struct TCvHttpLanguage {
     PCvLanguageIdent LanguageIdent;
@@ -73,21 +77,19 @@ std::string ReceiveBody(THTTP_REQUEST& request, std::optional<size_t> length) {
 }  // namespace
 
 PCvHTTPServerRequest HTTPRequest() {
-    return currentRequest;
+    return serving.Request;
 }
 
 TCvHTTPServerResponse* HTTPResponse() {
-    return currentResponse;
+    return serving.Response;
 }
 
 void InitThreadVars() {
-    currentRequest = nullptr;
-    currentResponse = nullptr;
+    serving = {};
 }
 
 void TCvHTTPServerResponseThread::SetThreadVars(PCvHTTPServerRequest request, TCvHTTPServerResponse* response) {
-    currentRequest = request;
-    currentResponse = response;
+    serving = {request, response};
 }
 
 TCvHTTPServerResponseThread::TCvHTTPServerResponseThread(TCvCustomHTTPServer& server, TWorkerPool& pool)
@@ -167,6 +169,7 @@ void TCvHTTPServerResponseThread::Serve() {
     InitThreadVars();
     FBody.reset();
     FRequest.reset();
+    FRecord.FReplyMemory.release();
 }
 
 std::string_view TCvHTTPServerResponseThread::GetHeaderValue(THTTP_HEADER_ID header) const {
@@ -174,8 +177,9 @@ std::string_view TCvHTTPServerResponseThread::GetHeaderValue(THTTP_HEADER_ID hea
 }
 
 std::string_view TCvHTTPServerResponseThread::GetHeaderValue(std::string_view header) const {
+    // Clients mostly write a header as the application names it, and comparing bytes is quick.
     for (const auto& [name, value] : FRequest->Headers.UnknownHeaders)
-        if (CvSameText(name, header))
+        if (name == header || CvSameText(name, header))
             return CvStripLiterals(value);
     return {};
 }

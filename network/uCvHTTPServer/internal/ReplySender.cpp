@@ -90,6 +90,9 @@ int StatusOf(const EOSError& error) {
 /// Room for the headers of an ordinary reply, so that they cost no allocation.
 constexpr size_t cUsualHeaderCount = 32;
 
+constexpr std::string_view cBytes = "bytes";
+constexpr std::string_view cAcceptEncoding = "Accept-Encoding";
+
 }  // namespace
 
 TReplySender::TReplySender(TCvHTTPServerResponseThread& worker, const TCvHTTPServerResponse& response)
@@ -198,7 +201,7 @@ void TReplySender::SendBytes(std::string_view bytes) {
 }
 
 void TReplySender::SendChunks(std::span<const THTTP_DATA_CHUNK> chunks, std::uint64_t contentLength) {
-    std::array<char, 24> lengthDigits{};
+    std::array<char, 24> lengthDigits;
     std::string_view length;
     if (FStatus != 204)
         length = {lengthDigits.data(),
@@ -214,11 +217,11 @@ void TReplySender::SendChunks(std::span<const THTTP_DATA_CHUNK> chunks, std::uin
             headers.push_back({name, value});
     };
     add("WWW-Authenticate", FResponse.WwwAuthenticate);
-    add("Accept-Ranges", FAcceptsRanges ? "bytes" : "");
+    add("Accept-Ranges", FAcceptsRanges ? cBytes : std::string_view());
     add("Content-Type", FContentType);
     headers.insert(headers.end(), given.begin(), given.end());
     add("Content-Encoding", FContentEncoding);
-    add("Vary", FVaries ? "Accept-Encoding" : "");
+    add("Vary", FVaries ? cAcceptEncoding : std::string_view());
     add("Content-Range", FContentRange);
     add("Content-Length", length);
 

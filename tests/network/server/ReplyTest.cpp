@@ -86,12 +86,15 @@ TEST_F(HttpReply, SendsHeadersInOrderAndNoForgedOnes) {
         response.AddUnknownHeader("X-Value", std::string_view("a\0\r\nForged: 3", 13));
         response.AddUnknownHeader("X-Name: a\r\nForged", "4");
     });
-    const TReply reply = Get("/");
-    EXPECT_EQ(reply.Header("Content-Security-Policy"), "default-src 'self'|img-src *");
-    EXPECT_EQ(reply.Header("Set-Cookie"), "ab=0|a=2; Path=/");
-    EXPECT_EQ(reply.Header("X-Large"), large);
-    EXPECT_EQ(reply.Header("Forged"), "");
-    EXPECT_EQ(reply.Head.find('\0'), std::string::npos);
+    // A worker builds each reply in the memory that its replies before have left.
+    for (int round = 0; round < 2; ++round) {
+        const TReply reply = Get("/");
+        EXPECT_EQ(reply.Header("Content-Security-Policy"), "default-src 'self'|img-src *");
+        EXPECT_EQ(reply.Header("Set-Cookie"), "ab=0|a=2; Path=/");
+        EXPECT_EQ(reply.Header("X-Large"), large);
+        EXPECT_EQ(reply.Header("Forged"), "");
+        EXPECT_EQ(reply.Head.find('\0'), std::string::npos);
+    }
 }
 
 TEST_F(HttpReply, DeflatesTextOnlyForAClientThatAcceptsIt) {
