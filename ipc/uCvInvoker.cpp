@@ -43,8 +43,10 @@ TValue CreateObject(const TCvTypeInfo& type) {
 
 const TCvTypeInfo& HeaderClassOf(const TRttiMethod& method) {
     for (const TRttiParameter& parameter : method.GetParameters())
-        if (IsMethodHeaderParam(parameter) || CvGetHeaderAttribute(parameter))
-            return parameter.GetParamType();
+        if (const TCvTypeInfo& type = parameter.GetParamType();
+            type.GetDataKind() == dkClass &&
+            (type.InheritsFrom(TypeOf<TCvInvokableMethodHeader>()) || CvGetHeaderAttribute(type)))
+            return type;
 
     TClass headerClass = DefSessionHeaderClass;
     for (const auto* attribute : method.FindAttributes<CvInvokableMethodHeader>()) {

@@ -18,12 +18,13 @@ constexpr std::string_view cJSONContentType = "application/json; charset=utf-8";
 constexpr std::string_view cXMLContentType = "application/xml; charset=utf-8";
 constexpr std::string_view cPlainText = "text/plain";
 
+/// Takes the type in lower case.
 TCvSerializeFormat RequestedFormat(std::string_view mimeType) {
-    if (mimeType.empty() || mimeType == "*/*" || ContainsText(mimeType, "html"))
+    if (mimeType.empty() || mimeType == "*/*" || Contains(mimeType, "html"))
         return sfJSON;
-    if (ContainsText(mimeType, "xml") || ContainsText(mimeType, "soap"))
+    if (Contains(mimeType, "xml") || Contains(mimeType, "soap"))
         return sfXML;
-    return ContainsText(mimeType, "json") || ContainsText(mimeType, "javascript") ? sfJSON : sfOther;
+    return Contains(mimeType, "json") || Contains(mimeType, "javascript") ? sfJSON : sfOther;
 }
 
 TCvSerializeFormat FormatOfSubtype(std::string_view mimeType) {
@@ -146,7 +147,7 @@ void TCvJSONInvoker::ReadStreamArgument(std::string_view bytes, bool isBase64) {
 }
 
 std::shared_ptr<TStream> TCvJSONInvoker::Invoke(std::string& resultMimeType) {
-    FResultMimeType = resultMimeType;
+    FResultMimeType = std::move(resultMimeType);
     TCvInvoker::Invoke();
     resultMimeType = std::move(FResultMimeType);
     return std::move(FResultStream);
@@ -158,6 +159,8 @@ void TCvJSONInvoker::DoInvoke(TValue& result) {
         return WriteMimeTypeReply(result, mimeType->ToString());
 
     std::string reply;
+    for (char& c : FResultMimeType)
+        c = ToLower(c);
     switch (RequestedFormat(FResultMimeType)) {
         case sfJSON:
             FResultMimeType = cJSONContentType;
@@ -169,7 +172,6 @@ void TCvJSONInvoker::DoInvoke(TValue& result) {
             break;
         default:
             // Without a serializer there can only be a reply that holds nothing.
-            FResultMimeType = LowerCase(FResultMimeType);
             CheckWritable(result, sfOther);
             ForEachOutput([](const std::string&, const TValue& value) { CheckWritable(value, sfOther); });
     }

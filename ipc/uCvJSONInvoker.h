@@ -11,9 +11,9 @@ class ICvBodyContent;
 /// that the method names through an out parameter "mimeType".
 class TCvJSONInvoker : public TCvInvoker {
 public:
-    /// XML replies declare the target namespace.
-    TCvJSONInvoker(TComponent& module, std::string moduleName, std::string targetNameSpace)
-        : TCvInvoker(module, std::move(moduleName)), FTargetNameSpace(std::move(targetNameSpace)) {}
+    /// XML replies declare the target namespace, which must outlive the invoker.
+    TCvJSONInvoker(TComponent& module, std::string moduleName, std::string_view targetNameSpace)
+        : TCvInvoker(module, std::move(moduleName)), FTargetNameSpace(targetNameSpace) {}
 
     TCvInvokableMethodType GetInvokeType() const override { return invJSON; }
 
@@ -22,8 +22,9 @@ public:
     void Initialize(std::string_view methodOrPropertyName, std::string_view queryParams, std::string_view pathParams,
                     ICvBodyContent* body, const TCvModuleMember& member = {});
 
-    /// `resultMimeType` goes in as the type that the client asked for, and comes out as the type of the reply.
-    /// Returns the body of the reply, to be read from its start; null when there is none.
+    /// `resultMimeType` goes in as the type that the client asked for, and comes out as the type of the reply; after a
+    /// failure it holds nothing of use. Returns the body of the reply, to be read from its start; null when there is
+    /// none.
     std::shared_ptr<TStream> Invoke(std::string& resultMimeType);
 
 protected:
@@ -41,7 +42,7 @@ private:
     void WriteXMLReply(const TValue& result, std::string& reply) const;
     size_t OutputCount() const;
 
-    std::string FTargetNameSpace;
+    std::string_view FTargetNameSpace;
     std::string FResultMimeType;
     std::shared_ptr<TStream> FResultStream;
 };

@@ -323,7 +323,7 @@ TTypeFacts FactsOf() {
         if constexpr (std::is_constructible_v<T, TComponent*>)
             facts.CreateComponent = [](TComponent& owner) -> TComponent& { return owner.CreateComponent<T>(); };
     } else if constexpr (Object<T> && std::is_default_constructible_v<T>) {
-        facts.CreateObject = []() -> std::shared_ptr<TObject> { return std::make_shared<T>(); };
+        facts.CreateObject = [] { return TValue(std::make_shared<T>()); };
     }
     return facts;
 }

@@ -40,8 +40,15 @@ std::string UpperCase(std::string_view text) {
 }
 
 size_t FindText(std::string_view text, std::string_view part, size_t from) {
-    for (size_t at = from; at <= text.size() && part.size() <= text.size() - at; ++at)
-        if (CvSameText(text.substr(at, part.size()), part))
+    if (part.size() > text.size() || from > text.size() - part.size())
+        return std::string_view::npos;
+    if (part.empty())
+        return from;
+    // Only where the first letter matches is the rest compared.
+    const char first = ToLower(part.front());
+    const std::string_view rest = part.substr(1);
+    for (size_t at = from, last = text.size() - part.size(); at <= last; ++at)
+        if (ToLower(text[at]) == first && CvSameText({text.data() + at + 1, rest.size()}, rest))
             return at;
     return std::string_view::npos;
 }

@@ -195,7 +195,7 @@ TValue TCvTypeInfo::CreateInstance() const {
         return TValue::Empty(*this);
     if (!FCreateObject)
         throw ENotSupportedException("The class \"" + GetName() + "\" has no constructor without parameters!");
-    return TValue(FCreateObject()).Cast(*this);
+    return FCreateObject();
 }
 
 TComponent& TCvTypeInfo::CreateComponent(TComponent& owner) const {

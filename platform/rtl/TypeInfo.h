@@ -404,7 +404,7 @@ private:
     std::vector<TRttiParameter> FParameters;
 
     const TCvTypeInfo* FBaseType = nullptr;
-    std::shared_ptr<TObject> (*FCreateObject)() = nullptr;
+    TValue (*FCreateObject)() = nullptr;
     TComponent& (*FCreateComponent)(TComponent& owner) = nullptr;
 
     std::vector<std::shared_ptr<TRttiMember>> FOwnMembers;

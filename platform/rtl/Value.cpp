@@ -33,9 +33,15 @@ TValue::TValue(TValue&& other) noexcept {
     TakeFrom(other);
 }
 
-TValue& TValue::operator=(TValue other) noexcept {
-    Reset();
-    TakeFrom(other);
+TValue& TValue::operator=(const TValue& other) {
+    return *this = TValue(other);
+}
+
+TValue& TValue::operator=(TValue&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        TakeFrom(other);
+    }
     return *this;
 }
 
@@ -79,10 +85,11 @@ void TValue::Reset() noexcept {
 TValue TValue::Empty(const TCvTypeInfo& type) {
     if (&type == &TypeOf<TValue>())
         return {};
-    TValue value(type, [&](void* place) { type.FOps->Construct(place); });
-    if (type.FDataKind == dkEnumeration && !type.FEnumValues.empty())
-        type.FOps->SetOrdinal(value.FData, type.FEnumValues.front().Ordinal);
-    return value;
+    return TValue(type, [&](void* place) {
+        type.FOps->Construct(place);
+        if (type.FDataKind == dkEnumeration && !type.FEnumValues.empty())
+            type.FOps->SetOrdinal(place, type.FEnumValues.front().Ordinal);
+    });
 }
 
 TValue TValue::FromOrdinal(const TCvTypeInfo& type, std::int64_t ordinal) {

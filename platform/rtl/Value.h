@@ -32,7 +32,8 @@ public:
 
     TValue(const TValue& other);
     TValue(TValue&& other) noexcept;
-    TValue& operator=(TValue other) noexcept;
+    TValue& operator=(const TValue& other);
+    TValue& operator=(TValue&& other) noexcept;
     ~TValue();
 
     /// Zero, the empty text, the lowest enumeration value, a null object, a record as C++ initializes it, and so on.

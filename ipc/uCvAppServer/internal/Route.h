@@ -11,7 +11,7 @@ struct TRoute {
     /// A path outside the root is split as if its first segment were the root.
     constexpr TRoute(std::string_view path, std::string_view root) : InRoot(path.starts_with(root)) {
         const std::string_view rest =
-            StartsText(path, root) ? path.substr(root.size()) : Cut(Cut(path, "/").After, "/").After;
+            InRoot || StartsText(path, root) ? path.substr(root.size()) : Cut(Cut(path, "/").After, "/").After;
         const TCut first = Cut(rest, "/");
         Protocol = first.Found ? first.Before : std::string_view();
         Tail = first.Found ? first.After : rest;

@@ -18,7 +18,7 @@ struct TTypeFacts {
     TTypeSource BaseType = nullptr;
     TTypeSource ElementType = nullptr;
     size_t ElementCount = 0;
-    std::shared_ptr<TObject> (*CreateObject)() = nullptr;
+    TValue (*CreateObject)() = nullptr;
     TComponent& (*CreateComponent)(TComponent& owner) = nullptr;
 };
 

@@ -46,6 +46,11 @@ TEST(Text, IsCutAndSearchedAtItsEdges) {
     EXPECT_EQ(ReplaceAll("aaa", "aa", "a"), "aa");
     EXPECT_EQ(FindText("abcABC", "Bc", 2), 4u);
     EXPECT_EQ(FindText("abc", "c", 9), std::string_view::npos);
+    EXPECT_EQ(FindText("xAbAbC", "abc"), 3u);
+    EXPECT_EQ(FindText("a-b", "-B"), 1u);
+    EXPECT_EQ(FindText("ab", "abc"), std::string_view::npos);
+    EXPECT_EQ(FindText("abc", "", 3), 3u);
+    EXPECT_EQ(FindText("abc", "", 4), std::string_view::npos);
     EXPECT_EQ(CvTrim("\t é \r\n"), "é");
     EXPECT_EQ(Quoted(std::string(79, 'a') + "éé"), '"' + std::string(79, 'a') + "...\"");
 }
