@@ -108,6 +108,7 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode, std::uint32_t rig
         fail(errno);
     if (!S_ISREG(status.st_mode))
         fail(S_ISDIR(status.st_mode) ? EISDIR : EACCES);
+    FSizeWhenOpened = status.st_size;
 }
 
 size_t TFileStream::Read(std::span<std::byte> buffer) {

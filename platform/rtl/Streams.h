@@ -102,12 +102,15 @@ public:
     const std::string& GetFileName() const { return FFileName; }
     /// The descriptor, which stays the stream's.
     int GetHandle() const { return FFile.Get(); }
+    /// The size at the moment of opening, which `GetSize` would ask the system for again.
+    std::int64_t GetSizeWhenOpened() const { return FSizeWhenOpened; }
 
     static void Describe(TCvTypeBuilder<TFileStream, TStream>& type);
 
 private:
     std::string FFileName;
     TFileDescriptor FFile;
+    std::int64_t FSizeWhenOpened = 0;
 };
 
 }  // namespace corvane

@@ -136,7 +136,7 @@ void TReplySender::SendStream() {
     if (const auto* memory = dynamic_cast<TMemoryStream*>(stream))
         return SendBytes(memory->Bytes());
     if (auto* file = dynamic_cast<TFileStream*>(stream))
-        return SendFileRange(*file);
+        return SendFileRange(*file, static_cast<std::uint64_t>(file->GetSize()));
     if (stream)
         FBody = stream->ReadAll();
     SendBytes(FBody);
@@ -154,12 +154,12 @@ void TReplySender::SendFile() {
             return SendBytes({});
         return SendErrorPage(StatusOf(error), "The requested file cannot be read!");
     }
-    SendFileRange(*file);
+    // Just opened, so its size is known; the service checks the range against the file once more as it sends.
+    SendFileRange(*file, static_cast<std::uint64_t>(file->GetSizeWhenOpened()));
 }
 
 /// All of the file, unless the client has asked for less and may do so.
-void TReplySender::SendFileRange(TFileStream& file) {
-    const auto size = static_cast<std::uint64_t>(file.GetSize());
+void TReplySender::SendFileRange(const TFileStream& file, std::uint64_t size) {
     std::optional<TByteRange> range;
     if (FResponse.PartialContent && FResponse.FResponseType == rtFile) {
         FAcceptsRanges = true;

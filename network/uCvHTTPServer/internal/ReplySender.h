@@ -22,7 +22,7 @@ private:
     void SendText();
     void SendStream();
     void SendFile();
-    void SendFileRange(TFileStream& file);
+    void SendFileRange(const TFileStream& file, std::uint64_t size);
     void SendErrorPage(int status, std::string_view message);
     void SendBytes(std::string_view bytes);
     void SendChunks(std::span<const THTTP_DATA_CHUNK> chunks, std::uint64_t contentLength);
