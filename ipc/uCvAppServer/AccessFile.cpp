@@ -1,7 +1,5 @@
 #include "ipc/uCvAppServer/internal/AccessFile.h"
 
-#include <filesystem>
-
 #include "ipc/uCvAppServer/Types.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFile.h"
@@ -19,8 +17,7 @@ TAccessFile::TAccessFile(Read read) {
 
 std::optional<TAccessFile> TAccessFile::OnDisk(std::string_view folder) {
     const std::string path = Concat(folder, cName);
-    std::error_code ignored;
-    if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::not_found)
+    if (NameIsFree(path))
         return std::nullopt;
     return TAccessFile([&] { return ReadFile(path); });
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,12 @@ bool FileExists(const std::string& path) {
 
 bool DirectoryExists(const std::string& path) {
     return S_ISDIR(ModeOf(path));
+}
+
+bool NameIsFree(const std::string& path) {
+    struct stat status {};
+    return path.find('\0') != std::string::npos ||
+           (lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR));
 }
 
 void ForceDirectories(const std::string& path) {

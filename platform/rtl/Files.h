@@ -9,6 +9,9 @@ namespace corvane {
 /// True for a regular file, or a link to one.
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+/// True only when the system says that nothing has that name: not a link that leads nowhere, and not a name in a folder
+/// that may not be searched.
+bool NameIsFree(const std::string& path);
 /// Creates a folder and those above it, unless they exist. Raises EOSError.
 void ForceDirectories(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "platform/rtl/Files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Streams.h"
@@ -42,6 +43,21 @@ TEST(Streams, OnlyRegularFilesOpen) {
     for (const std::string& path :
          {folder.Path(), folder.Path("fifo"), folder.Path("none"), folder.Write("a", "") + '\0'})
         EXPECT_THROW(ReadFile(path), EFOpenError) << path;
+}
+
+TEST(Files, ANameIsFreeOnlyWhenNothingHasIt) {
+    const TTempDir folder;
+    ASSERT_EQ(symlink("nowhere", folder.Path("dangling").c_str()), 0);
+    folder.Write("dir/file", "");
+    const struct {
+        std::string Path;
+        bool Free;
+    } cases[] = {
+        {folder.Path("none"), true}, {folder.Path("dir/file/below"), true}, {folder.Path("dir/file"), false},
+        {folder.Path("dir"), false}, {folder.Path("dangling"), false},      {folder.Path("dir") + '\0', true},
+    };
+    for (const auto& [path, free] : cases)
+        EXPECT_EQ(NameIsFree(path), free) << path;
 }
 
 TEST(Settings, AreReplacedWithTheirPermissionsKept) {
