@@ -6,7 +6,7 @@ namespace {
 
 using TMimeTypes = std::unordered_map<std::string, std::string>;
 
-const TMimeTypes cBuiltInTypes = {
+constexpr std::pair<std::string_view, std::string_view> cBuiltInTypes[] = {
     {".js", "application/javascript"},
     {".hta", "application/hta"},
     {".css", "text/css"},
@@ -25,33 +25,32 @@ const TMimeTypes cBuiltInTypes = {
     {".wsdl", "application/wsdl+xml"},
 };
 
-/// Each line has a type and then its extensions.
-TMimeTypes ReadSystemTypes() {
+/// The system's types, each line of which has a type and then its extensions, with the built-in ones in their place.
+TMimeTypes ReadTypes() {
+    TMimeTypes types;
     std::string text;
     try {
         text = ReplaceAll(ReadFile("/etc/mime.types"), "\t", " ");
     } catch (const EOSError&) {
-        return {};
     }
-    TMimeTypes types;
     for (const std::string_view line : CvTokenize(text, '\n')) {
         const TCut entry = Cut(CvTrim(Cut(line, "#").Before), " ");
         for (const std::string_view extension : CvTokenize(entry.After, ' '))
             if (!extension.empty())
                 types.emplace("." + LowerCase(extension), entry.Before);
     }
+    for (const auto& [extension, type] : cBuiltInTypes)
+        types.insert_or_assign(std::string(extension), std::string(type));
     return types;
 }
 
 }  // namespace
 
 std::string TCvAppServerStaticContent::GetFileMimeType(std::string_view fileName) {
+    static const TMimeTypes types = ReadTypes();
     const std::string extension = LowerCase(ExtractFileExt(fileName));
-    if (const auto found = cBuiltInTypes.find(extension); found != cBuiltInTypes.end())
-        return found->second;
-    static const TMimeTypes systemTypes = ReadSystemTypes();
-    const auto found = systemTypes.find(extension);
-    return found != systemTypes.end() ? found->second : "text/" + extension;
+    const auto found = types.find(extension);
+    return found != types.end() ? found->second : "text/" + extension;
 }
 
 }  // namespace corvane
