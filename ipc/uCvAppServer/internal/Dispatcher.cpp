@@ -12,13 +12,6 @@
 namespace corvane {
 namespace {
 
-/// An empty text to build in, whose memory the thread uses again for each request.
-std::string& Scratch() {
-    thread_local std::string text;
-    text.clear();
-    return text;
-}
-
 void Append(std::string& text, std::uint64_t number) {
     const fmt::format_int digits(number);
     text.append(digits.data(), digits.size());
@@ -93,11 +86,11 @@ void TDispatcher::HTTPServerResponse() {
 
 /// Other clients may get to see the name, so it holds no arguments.
 void TDispatcher::NameThread() const {
-    std::string& name = Scratch();
+    std::string& name = CvThreadName();
+    name.clear();
     Append(name, GetCurrentThreadId());
     AppendPathText(name += '_', FRoute.WithoutArguments);
     Append(name += '_', FRequest.HTTP_REQUEST->RequestId);
-    CvSetThreadName(name);
 }
 
 void TDispatcher::AddCommonHeaders() {
