@@ -26,6 +26,12 @@ TCodePage CodePageOf(std::string_view contentType) {
 TCvBodyContent::TCvBodyContent(std::string bytes, std::string_view contentType)
     : TCvObjectAdapter(TCvStringStream(std::move(bytes), CodePageOf(contentType))), FContentType(contentType) {}
 
+void TCvBodyContent::SetContentType(std::string_view contentType) {
+    FContentType = contentType;
+    GetObject().CodePage = CodePageOf(contentType);
+    GetObject().SetPosition(0);
+}
+
 TCvStringStream& TCvBodyContent::AsStream(bool resetPos) {
     if (resetPos)
         GetObject().SetPosition(0);
