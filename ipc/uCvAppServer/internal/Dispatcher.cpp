@@ -25,8 +25,8 @@ std::string_view ReplyTypeFor(std::string_view accept) {
     return takesAnything ? Cut(accept, ",").Before : accept;
 }
 
-void AllowMethods(TCvHTTPServerResponse& response, std::string_view methods) {
-    response.AddUnknownHeader("Access-Control-Allow-Methods", methods);
+void AllowMethods(TCvHTTPServerResponse& response, TCvFixedText methods) {
+    response.AddFixedHeader("Access-Control-Allow-Methods", methods);
 }
 
 /// Picks the endpoint by the first segment of the route, and sets what its replies have in common.
@@ -95,12 +95,15 @@ void TDispatcher::NameThread() const {
 
 void TDispatcher::AddCommonHeaders() {
     const std::string_view origin = FRequest.GetUnknownHeaderValue("Origin");
-    FResponse.AddUnknownHeader("X-UA-Compatible", "IE=edge");
-    FResponse.AddUnknownHeader("Access-Control-Allow-Origin", origin.empty() ? "*" : origin);
-    FResponse.AddUnknownHeader("Access-Control-Allow-Headers",
-                               "Authorization, Origin, x-csrftoken, x-requested-with, Content-Type, Accept");
-    FResponse.AddUnknownHeader("Access-Control-Allow-Credentials", "true");
-    FResponse.AddUnknownHeader("Cache-Control", "no-cache, no-store");
+    FResponse.AddFixedHeader("X-UA-Compatible", "IE=edge");
+    if (origin.empty())
+        FResponse.AddFixedHeader("Access-Control-Allow-Origin", "*");
+    else
+        FResponse.AddUnknownHeader("Access-Control-Allow-Origin", origin);
+    FResponse.AddFixedHeader("Access-Control-Allow-Headers",
+                             "Authorization, Origin, x-csrftoken, x-requested-with, Content-Type, Accept");
+    FResponse.AddFixedHeader("Access-Control-Allow-Credentials", "true");
+    FResponse.AddFixedHeader("Cache-Control", "no-cache, no-store");
 }
 
 void TDispatcher::AnswerPreflight() {
@@ -108,7 +111,7 @@ void TDispatcher::AnswerPreflight() {
     FResponse.ContentType = "text/html";
     FResponse.SetResponseType(rtText);
     FResponse.SetResponseText({});
-    FResponse.AddUnknownHeader("Access-Control-Max-Age", "1000");
+    FResponse.AddFixedHeader("Access-Control-Max-Age", "1000");
     AllowMethods(FResponse, "POST, GET, PUT, DELETE, PATCH, OPTIONS, HEAD");
 }
 
