@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "platform/common/Codings.h"
 #include "platform/common/Encoding.h"
 #include "platform/rtl/Reflection.h"
@@ -152,8 +154,10 @@ void DecodeOrigin(TCvURLData& data, std::string_view origin) {
     data.Hostname = host;
     data.Port = port != 0 ? port : defaultPort;
     data.Origin.assign(data.Scheme).append("://").append(host);
-    if (data.Port != defaultPort)
-        data.Origin.append(1, ':').append(std::to_string(data.Port));
+    if (data.Port != defaultPort) {
+        const fmt::format_int digits(data.Port);
+        data.Origin.append(1, ':').append(digits.data(), digits.size());
+    }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void TCvCustomHTTPServer::DoOnResponse(TCvHTTPServerResponseThread& responseThre
 /// Adds the security headers and checks the credentials. False when that has settled the reply.
 bool TCvCustomHTTPServer::PrepareResponse(TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
     if (FSSLModes.Contains(ssmDefaultSSL))
-        response.AddUnknownHeader("Strict-Transport-Security", "max-age=31536000; includeSubDomains");
+        response.AddFixedHeader("Strict-Transport-Security", "max-age=31536000; includeSubDomains");
     for (const auto directives = CSPDirectives.Lock(); const std::string& directive : *directives)
         response.AddUnknownHeader("Content-Security-Policy", directive);
 

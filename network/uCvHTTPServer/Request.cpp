@@ -1,5 +1,7 @@
 #include "network/uCvHTTPServer/Request.h"
 
+#include <fmt/format.h>
+
 #include "network/uCvHTTPServer/ResponseThread.h"
 #include "platform/rtl/Text.h"
 
@@ -26,6 +28,12 @@ TCodePage CodePageOf(std::string_view contentType) {
 TCvBodyContent::TCvBodyContent(std::string bytes, std::string_view contentType)
     : TCvObjectAdapter(TCvStringStream(std::move(bytes), CodePageOf(contentType))), FContentType(contentType) {}
 
+void TCvBodyContent::SetContentType(std::string_view contentType) {
+    FContentType = contentType;
+    GetObject().CodePage = CodePageOf(contentType);
+    GetObject().SetPosition(0);
+}
+
 TCvStringStream& TCvBodyContent::AsStream(bool resetPos) {
     if (resetPos)
         GetObject().SetPosition(0);
@@ -48,8 +56,10 @@ void TCvHTTPServerRequest::Reset() {
     RoleName = "Anonymous";
     PasswordExp = {};
     AuthTokenName = "X-Auth-Token";
-    if (UrlData.Port != 80 && UrlData.Port != 443)
-        AuthTokenName.append(1, '-').append(std::to_string(UrlData.Port));
+    if (UrlData.Port != 80 && UrlData.Port != 443) {
+        const fmt::format_int digits(UrlData.Port);
+        AuthTokenName.append(1, '-').append(digits.data(), digits.size());
+    }
     AuthTokenId.clear();
     AuthTokenExp = {};
     AuthAttempt = {};

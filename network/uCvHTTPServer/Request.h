@@ -46,6 +46,11 @@ public:
     std::string AsString() const override { return GetObject().GetDataString(); }
 
 private:
+    friend class TCvHTTPServerResponseThread;
+
+    /// Gives the bytes that the stream now holds that content type, and puts the stream at their start.
+    void SetContentType(std::string_view contentType);
+
     std::string FContentType;
 };
 

@@ -58,6 +58,10 @@ void TCvHTTPServerResponse::AddUnknownHeader(std::string_view name, std::string_
     FHeaders.push_back({both.substr(0, name.size()), both.substr(name.size())});
 }
 
+void TCvHTTPServerResponse::AddFixedHeader(TCvFixedText name, TCvFixedText value) {
+    FHeaders.push_back({name, value});
+}
+
 void TCvHTTPServerResponse::AddCookie(std::string_view name, std::string_view value) {
     const std::string_view cookie = Keep(name, "=", value);
     const auto existing = std::ranges::find_if(FHeaders, [&](const THTTP_HEADER& header) {

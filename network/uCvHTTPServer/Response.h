@@ -18,6 +18,17 @@ class TCvCustomHTTPServer;
 
 enum TCvHTTPServerResponseType : std::uint8_t { rtText, rtMemory, rtStream, rtFile };
 
+/// A text that is written in the program, such as a literal, and so lasts as long as the program does. Anything else
+/// does not compile.
+class TCvFixedText {
+public:
+    consteval TCvFixedText(const char* text) : FText(text) {}
+    constexpr operator std::string_view() const { return FText; }
+
+private:
+    std::string_view FText;
+};
+
 /// The reply that a handler fills in; the server sends it when the handler returns.
 ///
 /// The body is a text, a buffer, a stream or a file. Setting one of the last three needs a reply of that type or a text
@@ -51,6 +62,8 @@ public:
 
     /// Appends a header, also when there is one of that name already.
     void AddUnknownHeader(std::string_view name, std::string_view value);
+    /// The same for a header that the program names in full, which needs no copy.
+    void AddFixedHeader(TCvFixedText name, TCvFixedText value);
     std::span<const THTTP_HEADER> GetUnknownHeaders() const { return FHeaders; }
     /// Sets the cookie of that name. The value may go on with attributes: "42; Path=/; Secure".
     virtual void AddCookie(std::string_view name, std::string_view value);

@@ -1,6 +1,7 @@
 #include "network/uCvHTTPServer/ResponseThread.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <thread>
 
@@ -47,11 +48,24 @@ std::optional<TCvHttpLanguage> ParseLanguage(std::string_view entry) {
     return TCvHttpLanguage{ident, *weight};
 }
 
-/// Reads `length` bytes or, without a length, to the end. The memory follows what arrives, not what was announced.
-std::string ReceiveBody(THTTP_REQUEST& request, std::optional<size_t> length) {
+/// The largest body whose memory a worker keeps for the next request.
+constexpr size_t cKeptBodyBytes = 64 * 1024;
+
+/// The value of a Content-Length that the service has let through; it answers any other value with 400 itself.
+std::optional<size_t> ContentLength(std::string_view digits) {
+    size_t length = 0;
+    const char* const end = digits.data() + digits.size();
+    if (digits.empty() || std::from_chars(digits.data(), end, length) != std::from_chars_result{end, {}})
+        return std::nullopt;
+    return length;
+}
+
+/// Reads `length` bytes or, without a length, to the end, into `bytes`. The memory follows what arrives, not what was
+/// announced.
+void ReceiveBody(THTTP_REQUEST& request, std::optional<size_t> length, std::string& bytes) {
     const size_t limit = length.value_or(SIZE_MAX);
     const size_t step = static_cast<size_t>(std::max<int>(RequestBufferSize, 1)) * 16;
-    std::string bytes;
+    bytes.clear();
     size_t total = 0;
     while (total < limit) {
         if (total == bytes.size())
@@ -71,7 +85,6 @@ std::string ReceiveBody(THTTP_REQUEST& request, std::optional<size_t> length) {
         CheckResult(result);
     }
     bytes.resize(total);
-    return bytes;
 }
 
 }  // namespace
@@ -167,7 +180,9 @@ void TCvHTTPServerResponseThread::Serve() {
     }
     FBusy.store(false, std::memory_order_relaxed);
     InitThreadVars();
-    FBody.reset();
+    if (FBody && (FBody.use_count() > 1 || FBody->GetObject().Bytes().capacity() > cKeptBodyBytes))
+        FBody.reset();
+    FBodyRead = false;
     FRequest.reset();
     FRecord.FReplyMemory.release();
 }
@@ -206,13 +221,15 @@ TCvHTTPAcceptedLanguages TCvHTTPServerResponseThread::GetAcceptedLanguages() con
 }
 
 std::shared_ptr<ICvBodyContent> TCvHTTPServerResponseThread::GetBody() {
-    if (!FBody) {
-        const size_t length = TryStrToInt<size_t>(GetHeaderValue(HttpHeaderContentLength)).value_or(0);
+    if (!FBodyRead) {
+        const size_t length = ContentLength(GetHeaderValue(HttpHeaderContentLength)).value_or(0);
         if (length == 0 && !CvSameText(GetHeaderValue(HttpHeaderTransferEncoding), "chunked"))
             return nullptr;
-        FBody =
-            std::make_shared<TCvBodyContent>(ReceiveBody(*FRequest, length > 0 ? std::optional(length) : std::nullopt),
-                                             GetHeaderValue(HttpHeaderContentType));
+        if (!FBody)
+            FBody = std::make_shared<TCvBodyContent>(std::string(), std::string_view());
+        ReceiveBody(*FRequest, length > 0 ? std::optional(length) : std::nullopt, FBody->GetObject().Bytes());
+        FBody->SetContentType(GetHeaderValue(HttpHeaderContentType));
+        FBodyRead = true;
     }
     return FBody->IsEmpty() ? nullptr : FBody;
 }

@@ -96,7 +96,10 @@ private:
     std::atomic<TWatch> FWatch = wNone;
 
     TCvHTTPServerRequest FRecord{*this};
-    std::shared_ptr<ICvBodyContent> FBody;
+    /// The body of the current request once it has been read. A body that nobody else holds when the request has been
+    /// served keeps its memory for the next one.
+    std::shared_ptr<TCvBodyContent> FBody;
+    bool FBodyRead = false;
 };
 
 }  // namespace corvane

@@ -42,6 +42,8 @@ public:
     virtual std::int64_t GetSize();
     /// Raises EStreamError unless overridden.
     virtual void SetSize(std::int64_t size);
+    /// All of the bytes, when the stream keeps them in memory; null otherwise. Valid until the stream changes.
+    virtual const std::string* InMemory() const { return nullptr; }
 
     std::int64_t GetPosition() { return Seek(0, soCurrent); }
     void SetPosition(std::int64_t position) { Seek(position, soBeginning); }
@@ -70,6 +72,7 @@ public:
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t GetSize() override { return static_cast<std::int64_t>(FBytes.size()); }
     void SetSize(std::int64_t size) override;
+    const std::string* InMemory() const override { return &FBytes; }
 
     /// The whole content, without a copy. Changing it leaves the position where it is.
     std::string& Bytes() { return FBytes; }

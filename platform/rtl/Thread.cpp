@@ -117,11 +117,15 @@ bool IsMainThread() {
 }
 
 void CvSetThreadName(std::string_view name) {
-    OfThisThread<TThreadName>().Text = name;
+    CvThreadName() = name;
+}
+
+std::string& CvThreadName() {
+    return OfThisThread<TThreadName>().Text;
 }
 
 const std::string& CvGetThreadName() {
-    std::string& threadName = OfThisThread<TThreadName>().Text;
+    std::string& threadName = CvThreadName();
     if (threadName.empty())
         threadName = std::to_string(GetCurrentThreadId());
     return threadName;

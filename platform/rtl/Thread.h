@@ -59,6 +59,8 @@ bool IsMainThread();
 
 /// Names the calling thread for log entries and messages. Cheap: the system is not told.
 void CvSetThreadName(std::string_view name);
+/// The calling thread's own name, to be written in place: a name built there needs no copy.
+std::string& CvThreadName();
 /// The calling thread's name, or its id when it has none.
 const std::string& CvGetThreadName();
 

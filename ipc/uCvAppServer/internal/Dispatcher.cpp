@@ -12,13 +12,6 @@
 namespace corvane {
 namespace {
 
-/// An empty text to build in, whose memory the thread uses again for each request.
-std::string& Scratch() {
-    thread_local std::string text;
-    text.clear();
-    return text;
-}
-
 void Append(std::string& text, std::uint64_t number) {
     const fmt::format_int digits(number);
     text.append(digits.data(), digits.size());
@@ -32,8 +25,8 @@ std::string_view ReplyTypeFor(std::string_view accept) {
     return takesAnything ? Cut(accept, ",").Before : accept;
 }
 
-void AllowMethods(TCvHTTPServerResponse& response, std::string_view methods) {
-    response.AddUnknownHeader("Access-Control-Allow-Methods", methods);
+void AllowMethods(TCvHTTPServerResponse& response, TCvFixedText methods) {
+    response.AddFixedHeader("Access-Control-Allow-Methods", methods);
 }
 
 /// Picks the endpoint by the first segment of the route, and sets what its replies have in common.
@@ -93,21 +86,24 @@ void TDispatcher::HTTPServerResponse() {
 
 /// Other clients may get to see the name, so it holds no arguments.
 void TDispatcher::NameThread() const {
-    std::string& name = Scratch();
+    std::string& name = CvThreadName();
+    name.clear();
     Append(name, GetCurrentThreadId());
     AppendPathText(name += '_', FRoute.WithoutArguments);
     Append(name += '_', FRequest.HTTP_REQUEST->RequestId);
-    CvSetThreadName(name);
 }
 
 void TDispatcher::AddCommonHeaders() {
     const std::string_view origin = FRequest.GetUnknownHeaderValue("Origin");
-    FResponse.AddUnknownHeader("X-UA-Compatible", "IE=edge");
-    FResponse.AddUnknownHeader("Access-Control-Allow-Origin", origin.empty() ? "*" : origin);
-    FResponse.AddUnknownHeader("Access-Control-Allow-Headers",
-                               "Authorization, Origin, x-csrftoken, x-requested-with, Content-Type, Accept");
-    FResponse.AddUnknownHeader("Access-Control-Allow-Credentials", "true");
-    FResponse.AddUnknownHeader("Cache-Control", "no-cache, no-store");
+    FResponse.AddFixedHeader("X-UA-Compatible", "IE=edge");
+    if (origin.empty())
+        FResponse.AddFixedHeader("Access-Control-Allow-Origin", "*");
+    else
+        FResponse.AddUnknownHeader("Access-Control-Allow-Origin", origin);
+    FResponse.AddFixedHeader("Access-Control-Allow-Headers",
+                             "Authorization, Origin, x-csrftoken, x-requested-with, Content-Type, Accept");
+    FResponse.AddFixedHeader("Access-Control-Allow-Credentials", "true");
+    FResponse.AddFixedHeader("Cache-Control", "no-cache, no-store");
 }
 
 void TDispatcher::AnswerPreflight() {
@@ -115,7 +111,7 @@ void TDispatcher::AnswerPreflight() {
     FResponse.ContentType = "text/html";
     FResponse.SetResponseType(rtText);
     FResponse.SetResponseText({});
-    FResponse.AddUnknownHeader("Access-Control-Max-Age", "1000");
+    FResponse.AddFixedHeader("Access-Control-Max-Age", "1000");
     AllowMethods(FResponse, "POST, GET, PUT, DELETE, PATCH, OPTIONS, HEAD");
 }
 

@@ -35,7 +35,7 @@ void RespondPolicyFile(const TEndpointCall& call) {
     const bool isClientAccess = CvSameText(document, "clientaccesspolicy.xml");
     if (!isClientAccess && !CvSameText(document, "crossdomain.xml"))
         throw ECvHTTPException(Concat("The specified protocol \"", call.Route.Protocol, "\" is not valid!"), 400);
-    call.Response.AddUnknownHeader("Access-Control-Allow-Methods", "POST, GET, PUT, DELETE, PATCH, OPTIONS");
+    call.Response.AddFixedHeader("Access-Control-Allow-Methods", "POST, GET, PUT, DELETE, PATCH, OPTIONS");
     call.Response.ContentType = cXMLContentType;
     call.SetText(std::string(isClientAccess ? cClientAccessPolicy : cCrossDomainPolicy));
 }

@@ -133,8 +133,8 @@ void TReplySender::SendText() {
 
 void TReplySender::SendStream() {
     TStream* const stream = FResponse.FResponseStream.get();
-    if (const auto* memory = dynamic_cast<TMemoryStream*>(stream))
-        return SendBytes(memory->Bytes());
+    if (const std::string* bytes = stream ? stream->InMemory() : nullptr)
+        return SendBytes(*bytes);
     if (auto* file = dynamic_cast<TFileStream*>(stream))
         return SendFileRange(*file, static_cast<std::uint64_t>(file->GetSize()));
     if (stream)

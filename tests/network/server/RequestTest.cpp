@@ -69,6 +69,32 @@ TEST_F(HttpRequest, DecodesTheBodyByItsContentType) {
     EXPECT_EQ(Get("/").Body, "none");
 }
 
+/// A worker reuses a body's memory for the next request, but only that of a body that nobody holds on to.
+TEST_F(HttpRequest, EachRequestHasABodyOfItsOwn) {
+    std::shared_ptr<ICvBodyContent> kept;
+    const auto serving = Serve([&](TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        const auto body = request.GetBody();
+        TCvStringStream& stream = body->AsStream(false);
+        const std::int64_t position = stream.GetPosition();
+        response.SetResponseText(Concat(std::to_string(position), "|", stream.ReadToEnd(), "|", body->AsString(), "|",
+                                        body->GetContentType(), "|", kept ? kept->AsString() : ""));
+        if (body->GetContentType() == "text/keep")
+            kept = body;
+    });
+    const auto post = [this](std::string_view type, std::string_view text) {
+        return Exchange(RequestText("POST /", Concat("Content-Length: ", std::to_string(text.size()),
+                                                     "\r\nContent-Type: ", type, "\r\n")) +
+                        std::string(text))
+            .Body;
+    };
+    EXPECT_EQ(post("text/plain", "\xE4yz"), "0|\xE4yz|\xC3\xA4yz|text/plain|");
+    EXPECT_EQ(post("text/keep", "kept"), "0|kept|kept|text/keep|");
+    EXPECT_EQ(post("application/json; charset=utf-8", "\xC3\xA4"),
+              "0|\xC3\xA4|\xC3\xA4|application/json; charset=utf-8|kept");
+    EXPECT_EQ(post("text/plain", "x"), "0|x|x|text/plain|kept");
+    EXPECT_EQ(kept->GetContentType(), "text/keep");
+}
+
 TEST_F(HttpRequest, ReceivesLargeUploadsFromCurl) {
     const auto serving = Serve(EchoText);
     std::string content;
