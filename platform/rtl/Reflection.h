@@ -367,7 +367,7 @@ const TCvTypeInfo& DescribeType() {
 }  // namespace detail
 
 template <class T>
-const TCvTypeInfo& TypeOf() {
+inline const TCvTypeInfo& TypeOf() {
     if constexpr (std::same_as<T, detail::TPlain<T>> && detail::cTravels<T>) {
         static const TCvTypeInfo& type = detail::DescribeType<T>();
         return type;
