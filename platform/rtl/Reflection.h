@@ -367,7 +367,7 @@ const TCvTypeInfo& DescribeType() {
 }  // namespace detail
 
 template <class T>
-const TCvTypeInfo& TypeOf() {
+inline const TCvTypeInfo& TypeOf() {
     if constexpr (std::same_as<T, detail::TPlain<T>> && detail::cTravels<T>) {
         static const TCvTypeInfo& type = detail::DescribeType<T>();
         return type;
@@ -376,20 +376,21 @@ const TCvTypeInfo& TypeOf() {
     }
 }
 
-// The common types are described once, in the library, which saves every user's file from compiling them.
-extern template const TCvTypeInfo& TypeOf<bool>();
-extern template const TCvTypeInfo& TypeOf<std::int32_t>();
-extern template const TCvTypeInfo& TypeOf<std::int64_t>();
-extern template const TCvTypeInfo& TypeOf<double>();
-extern template const TCvTypeInfo& TypeOf<std::string>();
-extern template const TCvTypeInfo& TypeOf<TDateTime>();
-extern template const TCvTypeInfo& TypeOf<Variant>();
-extern template const TCvTypeInfo& TypeOf<TValue>();
-extern template const TCvTypeInfo& TypeOf<TObject>();
-extern template const TCvTypeInfo& TypeOf<TCustomAttribute>();
-extern template const TCvTypeInfo& TypeOf<TPersistent>();
-extern template const TCvTypeInfo& TypeOf<TComponent>();
-extern template const TCvTypeInfo& TypeOf<TDataModule>();
+// The common types are described once, in the library, which saves every user's file from compiling them. Finding
+// their descriptions stays inline: calls ask for them all the time.
+extern template const TCvTypeInfo& detail::DescribeType<bool>();
+extern template const TCvTypeInfo& detail::DescribeType<std::int32_t>();
+extern template const TCvTypeInfo& detail::DescribeType<std::int64_t>();
+extern template const TCvTypeInfo& detail::DescribeType<double>();
+extern template const TCvTypeInfo& detail::DescribeType<std::string>();
+extern template const TCvTypeInfo& detail::DescribeType<TDateTime>();
+extern template const TCvTypeInfo& detail::DescribeType<Variant>();
+extern template const TCvTypeInfo& detail::DescribeType<TValue>();
+extern template const TCvTypeInfo& detail::DescribeType<TObject>();
+extern template const TCvTypeInfo& detail::DescribeType<TCustomAttribute>();
+extern template const TCvTypeInfo& detail::DescribeType<TPersistent>();
+extern template const TCvTypeInfo& detail::DescribeType<TComponent>();
+extern template const TCvTypeInfo& detail::DescribeType<TDataModule>();
 
 /// Makes a class known by name, and to `ClassInfo`, before anything else has used it. A descendant that is only ever
 /// handled through a pointer to its base needs this.

@@ -44,12 +44,21 @@ size_t FindText(std::string_view text, std::string_view part, size_t from) {
         return std::string_view::npos;
     if (part.empty())
         return from;
-    // Only where the first letter matches is the rest compared.
-    const char first = ToLower(part.front());
+    // The first letter is searched for plainly in each of its cases, and only there is the rest compared.
+    const char lower = ToLower(part.front());
+    const char upper = ToUpper(part.front());
     const std::string_view rest = part.substr(1);
-    for (size_t at = from, last = text.size() - part.size(); at <= last; ++at)
-        if (ToLower(text[at]) == first && CvSameText({text.data() + at + 1, rest.size()}, rest))
+    const size_t last = text.size() - part.size();
+    size_t nextLower = text.find(lower, from);
+    size_t nextUpper = lower == upper ? std::string_view::npos : text.find(upper, from);
+    for (size_t at = std::min(nextLower, nextUpper); at <= last; at = std::min(nextLower, nextUpper)) {
+        if (CvSameText(text.substr(at + 1, rest.size()), rest))
             return at;
+        if (at == nextLower)
+            nextLower = text.find(lower, at + 1);
+        else
+            nextUpper = text.find(upper, at + 1);
+    }
     return std::string_view::npos;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/rtl/Value.h"
 
+#include <cstring>
+
 #include "platform/rtl/Reflection.h"
 #include "platform/rtl/Text.h"
 
@@ -65,8 +67,12 @@ void TValue::TakeFrom(TValue& other) noexcept {
     FData = other.FData;
     FPlace = other.FPlace;
     if (FType && FPlace == TPlace::Inline) {
-        FType->FOps->Move(FInline, other.FData);
-        FType->FOps->Destroy(other.FData);
+        if (FType->FOps->IsTrivial) {
+            std::memcpy(FInline, other.FInline, sizeof FInline);
+        } else {
+            FType->FOps->Move(FInline, other.FData);
+            FType->FOps->Destroy(other.FData);
+        }
         FData = FInline;
     }
     other.FType = nullptr;
@@ -75,7 +81,8 @@ void TValue::TakeFrom(TValue& other) noexcept {
 
 void TValue::Reset() noexcept {
     if (FType && FPlace != TPlace::Borrowed) {
-        FType->FOps->Destroy(FData);
+        if (!FType->FOps->IsTrivial)
+            FType->FOps->Destroy(FData);
         Deallocate(FData);
     }
     FType = nullptr;

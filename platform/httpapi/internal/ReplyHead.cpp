@@ -36,6 +36,29 @@ constexpr auto cBreaksLine = [] {
     return table;
 }();
 
+/// Whether one of the eight bytes is a control byte, a tab included; exactly, not as a guess.
+constexpr bool MayBreakLine(std::uint64_t word) {
+    constexpr std::uint64_t cOnes = 0x0101010101010101;
+    constexpr std::uint64_t cHighBits = 0x8080808080808080;
+    // A byte below 0x20 borrows into its high bit when 0x20 is taken from it, and so does 0x7F once it is made zero.
+    const std::uint64_t deleted = word ^ (0x7F * cOnes);
+    return (((word - 0x20 * cOnes) & ~word) | ((deleted - cOnes) & ~deleted)) & cHighBits;
+}
+
+/// The offset of the first byte in `value` that would break its line; its size when there is none. Headers are read
+/// a word at a time, as they seldom hold such a byte.
+size_t FindLineBreak(std::string_view value) {
+    size_t at = 0;
+    for (std::uint64_t word; at + sizeof word <= value.size(); at += sizeof word) {
+        std::memcpy(&word, value.data() + at, sizeof word);
+        if (MayBreakLine(word))
+            break;
+    }
+    while (at < value.size() && !cBreaksLine[static_cast<unsigned char>(value[at])])
+        ++at;
+    return at;
+}
+
 /// Appends `start`, `separator` and `value` as one line: whatever `value` holds, it stays on that line.
 template <size_t SeparatorSize>
 void AppendLine(std::string& text, std::string_view start, const char (&separator)[SeparatorSize],
@@ -48,9 +71,9 @@ void AppendLine(std::string& text, std::string_view start, const char (&separato
     std::memcpy(line + start.size(), separator, cSeparatorLength);
     char* const valueStart = line + start.size() + cSeparatorLength;
     std::memcpy(valueStart, value.data(), value.size());
-    for (char& c : std::span(valueStart, value.size()))
-        if (cBreaksLine[static_cast<unsigned char>(c)])
-            c = ' ';
+    for (size_t at = FindLineBreak(value); at < value.size(); ++at)
+        if (cBreaksLine[static_cast<unsigned char>(value[at])])
+            valueStart[at] = ' ';
     std::ranges::copy(std::string_view("\r\n"), valueStart + value.size());
 }
 

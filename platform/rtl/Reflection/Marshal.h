@@ -150,6 +150,7 @@ constexpr TValueOps BasicOps() {
             std::construct_at(static_cast<Stored*>(place), std::move(*static_cast<Stored*>(source)));
         };
     ops.Destroy = [](void* value) noexcept { std::destroy_at(static_cast<Stored*>(value)); };
+    ops.IsTrivial = std::is_trivially_copyable_v<Stored>;
     return ops;
 }
 

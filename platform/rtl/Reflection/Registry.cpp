@@ -122,19 +122,19 @@ const bool cBuiltInTypesRegistered =
 
 }  // namespace
 
-template const TCvTypeInfo& TypeOf<bool>();
-template const TCvTypeInfo& TypeOf<std::int32_t>();
-template const TCvTypeInfo& TypeOf<std::int64_t>();
-template const TCvTypeInfo& TypeOf<double>();
-template const TCvTypeInfo& TypeOf<std::string>();
-template const TCvTypeInfo& TypeOf<TDateTime>();
-template const TCvTypeInfo& TypeOf<Variant>();
-template const TCvTypeInfo& TypeOf<TValue>();
-template const TCvTypeInfo& TypeOf<TObject>();
-template const TCvTypeInfo& TypeOf<TCustomAttribute>();
-template const TCvTypeInfo& TypeOf<TPersistent>();
-template const TCvTypeInfo& TypeOf<TComponent>();
-template const TCvTypeInfo& TypeOf<TDataModule>();
+template const TCvTypeInfo& detail::DescribeType<bool>();
+template const TCvTypeInfo& detail::DescribeType<std::int32_t>();
+template const TCvTypeInfo& detail::DescribeType<std::int64_t>();
+template const TCvTypeInfo& detail::DescribeType<double>();
+template const TCvTypeInfo& detail::DescribeType<std::string>();
+template const TCvTypeInfo& detail::DescribeType<TDateTime>();
+template const TCvTypeInfo& detail::DescribeType<Variant>();
+template const TCvTypeInfo& detail::DescribeType<TValue>();
+template const TCvTypeInfo& detail::DescribeType<TObject>();
+template const TCvTypeInfo& detail::DescribeType<TCustomAttribute>();
+template const TCvTypeInfo& detail::DescribeType<TPersistent>();
+template const TCvTypeInfo& detail::DescribeType<TComponent>();
+template const TCvTypeInfo& detail::DescribeType<TDataModule>();
 
 const TCvTypeInfo& detail::RegisterType(const std::type_info& cppType, std::unique_ptr<TCvTypeInfo> type) {
     return TRegistry::Instance().Add(cppType, std::move(type));

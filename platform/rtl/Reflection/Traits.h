@@ -116,6 +116,8 @@ struct TValueOps {
     /// Null for a type that is never kept inside a TValue.
     void (*Move)(void* place, void* source) noexcept;
     void (*Destroy)(void* value) noexcept;
+    /// A copy of its bytes is a move, and nothing need be done to destroy it: numbers, characters, enumerations, sets.
+    bool IsTrivial;
 
     // Integers, characters, Booleans, enumerations and sets.
     std::int64_t (*GetOrdinal)(const void* value);

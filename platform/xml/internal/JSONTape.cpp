@@ -92,7 +92,6 @@ private:
 TJSONTape::TJSONTape(std::string_view json) : FSource(json.starts_with("\uFEFF") ? json.substr(3) : json) {
     if (!std::in_range<TIndex>(FSource.size()))
         throw ECvJSONParseError("The JSON text is too large!");
-    FTokens.reserve(32);
     FTexts.reserve(FSource.size());
 
     boost::json::parse_options options;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/container/small_vector.hpp>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,7 +50,8 @@ private:
     };
 
     std::string_view FSource;
-    std::vector<TToken> FTokens;
+    /// A call's arguments are a handful of tokens, which then need no memory of their own.
+    boost::container::small_vector<TToken, 16> FTokens;
     std::string FTexts;
     /// How far `SourceOf` has come.
     TIndex FCursorToken = 0;

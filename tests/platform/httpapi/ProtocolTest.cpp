@@ -158,6 +158,35 @@ TEST(ReplyHead, TakesThePlaceOfWhatItsBufferHeld) {
     EXPECT_EQ(text, "HTTP/1.1 204 No\r\nDate: today\r\n\r\n");
 }
 
+TEST(ReplyHead, KeepsEveryValueOnItsOwnLine) {
+    const httpapi::TLimits limits;
+    httpapi::TParsedRequest request(limits);
+    request.Verb = HttpVerbGET;
+    request.Version = HTTP_VERSION_1_1;
+    std::string allBytes;
+    for (int c = 0; c < 256; ++c)
+        allBytes += static_cast<char>(c);
+    // Every byte at every place in a word, and a breaking byte as the last of values of every length.
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (size_t shift = 0; shift < 8; ++shift) {
+        std::string expected = std::string(shift, 'x') + allBytes;
+        for (char& c : expected)
+            if (httpapi::IsControl(c) && c != '\t')
+                c = ' ';
+        cases.emplace_back(std::string(shift, 'x') + allBytes, expected);
+    }
+    for (size_t length = 0; length < 20; ++length)
+        for (const char breaking : {'\r', '\n', '\0', '\x7F'})
+            cases.emplace_back(std::string(length, 'y') + breaking, std::string(length, 'y') + ' ');
+    for (const auto& [value, expected] : cases) {
+        const THTTP_HEADER headers[] = {{"Date", "today"}, {"X-Value", value}};
+        std::string text;
+        ASSERT_TRUE(httpapi::TReplyHead::Make(request, {200, "OK", headers}, 0, true, text));
+        EXPECT_EQ(text, "HTTP/1.1 200 OK\r\nDate: today\r\nX-Value: " + expected + "\r\nContent-Length: 0\r\n\r\n")
+            << testing::PrintToString(value);
+    }
+}
+
 TEST(HttpService, SendsABodyInPartsAndHoldsItToItsLength) {
     const TTempDir folder;
     const TFileStream file(folder.Write("file", "0123456789"), fmOpenRead);

@@ -51,6 +51,10 @@ TEST(Text, IsCutAndSearchedAtItsEdges) {
     EXPECT_EQ(FindText("ab", "abc"), std::string_view::npos);
     EXPECT_EQ(FindText("abc", "", 3), 3u);
     EXPECT_EQ(FindText("abc", "", 4), std::string_view::npos);
+    EXPECT_EQ(FindText("AxaBAb", "ab"), 2u);
+    EXPECT_EQ(FindText("xxAB", "ab"), 2u);
+    EXPECT_EQ(FindText("abA", "ab", 1), std::string_view::npos);
+    EXPECT_EQ(FindText("1.2", ".2"), 1u);
     EXPECT_EQ(CvTrim("\t é \r\n"), "é");
     EXPECT_EQ(Quoted(std::string(79, 'a') + "éé"), '"' + std::string(79, 'a') + "...\"");
 }
