@@ -160,17 +160,26 @@ TEST_F(PipeForwarding, AViewerThatDoesNotReadHoldsUpNobody) {
         ++afters;
         return Contains(viewer.Output(), "<message>after<");
     }));
+    // A viewer that has just woken may read too slowly for the queue once more. What is dropped then is told before the
+    // next entry that goes out, so a last entry that arrives comes after every notice.
+    size_t lasts = 0;
+    ASSERT_TRUE(Eventually([&] {
+        Logger.Error("last");
+        ++lasts;
+        return Eventually([&] { return Contains(viewer.Output(), "<message>last<"); }, 1000);
+    }));
     const std::string records = viewer.Output();
-    const std::smatch notice = [&] {
-        std::smatch match;
-        std::regex_search(records, match, std::regex("<message>([0-9]+) log entries were dropped while the viewer"));
-        return match;
-    }();
-    ASSERT_FALSE(notice.empty()) << records.substr(records.size() - std::min<size_t>(records.size(), 2000));
+    size_t notices = 0;
+    size_t dropped = 0;
+    const std::regex notice("<message>([0-9]+) log entries were dropped while the viewer");
+    for (auto match = std::sregex_iterator(records.begin(), records.end(), notice); match != std::sregex_iterator();
+         ++match, ++notices)
+        dropped += std::stoul((*match)[1]);
+    ASSERT_GT(notices, 0U) << records.substr(records.size() - std::min<size_t>(records.size(), 2000));
     // Each entry either arrived or was counted, the first of those after the pause too.
-    EXPECT_EQ(CountOf(records, "<message>flood ") + CountOf(records, "<message>after<") + std::stoul(notice[1]),
-              cFlood + afters);
-    EXPECT_EQ(CountOf(records, "entries were dropped"), 1U);
+    EXPECT_EQ(CountOf(records, "<message>flood ") + CountOf(records, "<message>after<") +
+                  CountOf(records, "<message>last<") + dropped,
+              cFlood + afters + lasts);
     viewer.Signal(SIGKILL);
     viewer.Wait();
 }
