@@ -1,7 +1,6 @@
 #include "network/uCvHTTPServer/ResponseThread.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <thread>
 
@@ -50,15 +49,6 @@ std::optional<TCvHttpLanguage> ParseLanguage(std::string_view entry) {
 
 /// The largest body whose memory a worker keeps for the next request.
 constexpr size_t cKeptBodyBytes = 64 * 1024;
-
-/// The value of a Content-Length that the service has let through; it answers any other value with 400 itself.
-std::optional<size_t> ContentLength(std::string_view digits) {
-    size_t length = 0;
-    const char* const end = digits.data() + digits.size();
-    if (digits.empty() || std::from_chars(digits.data(), end, length) != std::from_chars_result{end, {}})
-        return std::nullopt;
-    return length;
-}
 
 /// Reads `length` bytes or, without a length, to the end, into `bytes`. The memory follows what arrives, not what was
 /// announced.
@@ -222,7 +212,8 @@ TCvHTTPAcceptedLanguages TCvHTTPServerResponseThread::GetAcceptedLanguages() con
 
 std::shared_ptr<ICvBodyContent> TCvHTTPServerResponseThread::GetBody() {
     if (!FBodyRead) {
-        const size_t length = ContentLength(GetHeaderValue(HttpHeaderContentLength)).value_or(0);
+        // The service answers any Content-Length but plain digits with 400 itself.
+        const size_t length = DecimalValue<size_t>(GetHeaderValue(HttpHeaderContentLength)).value_or(0);
         if (length == 0 && !CvSameText(GetHeaderValue(HttpHeaderTransferEncoding), "chunked"))
             return nullptr;
         if (!FBody)

@@ -2,6 +2,7 @@
 
 // Operations on UTF-8 text. None depends on the locale; "ignoring case" means the letters of ASCII.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -94,6 +95,17 @@ std::string Concat(const Pieces&... pieces) {
 /// For the standard integer types.
 template <class Integer = int>
 std::optional<Integer> TryStrToInt(std::string_view text, int base = 10);
+/// The whole text as plain decimal digits, with no sign; nothing for any other text, or for a value beyond the type.
+/// Quicker than TryStrToInt, for numbers that a protocol writes that way.
+template <class Integer>
+std::optional<Integer> DecimalValue(std::string_view digits) {
+    Integer value{};
+    const char* const end = digits.data() + digits.size();
+    if (digits.empty() || !IsDigit(digits.front()) ||
+        std::from_chars(digits.data(), end, value) != std::from_chars_result{end, {}})
+        return std::nullopt;
+    return value;
+}
 std::optional<double> TryStrToFloat(std::string_view text);
 /// These two raise EConvertError instead.
 int StrToInt(std::string_view text);

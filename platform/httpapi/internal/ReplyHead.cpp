@@ -29,12 +29,7 @@ std::string_view DateLine() {
 }
 
 /// The bytes that would end a line or make it ambiguous.
-constexpr auto cBreaksLine = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[c] = IsControl(static_cast<char>(c)) && c != '\t';
-    return table;
-}();
+constexpr TByteTable cBreaksLine = ByteTable([](char c) { return IsControl(c) && c != '\t'; });
 
 /// Whether one of the eight bytes is a control byte, a tab included; exactly, not as a guess.
 constexpr bool MayBreakLine(std::uint64_t word) {

@@ -129,12 +129,7 @@ bool MayFollow(char previous, char c) {
 }
 
 /// The bytes that MayFollow allows after anything but a CR.
-constexpr auto cPlain = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[c] = !IsControl(static_cast<char>(c)) && c != ' ';
-    return table;
-}();
+constexpr TByteTable cPlain = ByteTable([](char c) { return !IsControl(c) && c != ' '; });
 
 /// Checks the bytes of a head from `from` on, where `from` is at least 3 and the bytes before it are checked, up to
 /// and including the empty line that ends the head. Returns how many bytes of `text` belong to the head, or npos for a

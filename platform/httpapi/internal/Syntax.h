@@ -3,9 +3,7 @@
 // HTTP's classes of characters, and the statuses that the service answers with by itself.
 
 #include <array>
-#include <charconv>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "platform/rtl/Text.h"
@@ -16,14 +14,20 @@ constexpr bool IsControl(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
 
-/// The bytes that header names and methods are made of, as a table, since they are tested one at a time.
-inline constexpr auto cTokenChars = [] {
-    std::array<bool, 256> table{};
+/// Which bytes have a property, for a class of bytes that is tested one byte at a time.
+using TByteTable = std::array<bool, 256>;
+template <class Predicate>
+constexpr TByteTable ByteTable(Predicate has) {
+    TByteTable table{};
     for (int c = 0; c < 256; ++c)
-        table[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c)) ||
-                   std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+        table[c] = has(static_cast<char>(c));
     return table;
-}();
+}
+
+/// The bytes that header names and methods are made of.
+inline constexpr TByteTable cTokenChars = ByteTable([](char c) {
+    return IsLetter(c) || IsDigit(c) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+});
 
 constexpr bool IsTokenChar(char c) {
     return cTokenChars[static_cast<unsigned char>(c)];
@@ -34,17 +38,6 @@ constexpr int HexValue(char c) {
     if (IsDigit(c))
         return c - '0';
     return ToLower(c) >= 'a' && ToLower(c) <= 'f' ? ToLower(c) - 'a' + 10 : -1;
-}
-
-/// The value of a string of decimal digits: nothing for any other text, or for a value beyond the type.
-template <class Number>
-std::optional<Number> DecimalValue(std::string_view digits) {
-    Number value{};
-    const char* const end = digits.data() + digits.size();
-    if (digits.empty() || !IsDigit(digits.front()) ||
-        std::from_chars(digits.data(), end, value) != std::from_chars_result{end, {}})
-        return std::nullopt;
-    return value;
 }
 
 struct TStatus {

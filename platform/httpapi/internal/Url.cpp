@@ -1,7 +1,6 @@
 #include "platform/httpapi/internal/Url.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/httpapi/internal/Address.h"
 #include "platform/httpapi/internal/Syntax.h"
@@ -11,13 +10,8 @@ namespace {
 
 constexpr size_t cMaxHostLength = 255;
 
-constexpr auto cHostChars = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c)) ||
-                   std::string_view(".-_~").find(static_cast<char>(c)) != std::string_view::npos;
-    return table;
-}();
+constexpr TByteTable cHostChars = ByteTable(
+    [](char c) { return IsLetter(c) || IsDigit(c) || std::string_view(".-_~").find(c) != std::string_view::npos; });
 
 bool IsHost(std::string_view host) {
     if (host.starts_with('['))
@@ -51,12 +45,7 @@ std::optional<TAbsoluteUrl> SplitUrl(std::string_view text) {
 }
 
 /// The bytes that a path may hold as they are.
-constexpr auto cPlainInPath = [] {
-    std::array<bool, 256> table{};
-    for (int c = '!'; c < 0x7F; ++c)
-        table[c] = c != '%' && c != '\\';
-    return table;
-}();
+constexpr TByteTable cPlainInPath = ByteTable([](char c) { return c > ' ' && c < 0x7F && c != '%' && c != '\\'; });
 
 /// Whether a path needs no decoding and has no dot segment, in one pass.
 bool IsPlain(std::string_view path) {
