@@ -10,7 +10,7 @@
 
 namespace corvane::httpapi {
 
-/// The status line and headers of a reply, and what they mean for the connection.
+/// What the head of a reply, which `Make` writes, means for its body and the connection.
 struct TReplyHead {
     /// Nothing for a body that ends with the connection.
     std::optional<std::uint64_t> BodyLength;
