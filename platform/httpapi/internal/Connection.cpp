@@ -185,6 +185,7 @@ TRequestPtr TConnection::Lend() {
     FRequest->ConnectionId = FId;
     FRequest->Borrow(shared_from_this());
     FBodyPatience = Limits().BodyTimeout;
+    FEnvironment->Lent.fetch_add(1, std::memory_order_relaxed);
     const std::scoped_lock lock(FMutex);
     FOnLoan = true;
     return std::move(FRequest);
@@ -343,7 +344,8 @@ void TConnection::GiveBack(bool keepAlive) {
         const std::scoped_lock lock(FMutex);
         hasWork |= std::exchange(FMissedInput, false);
         FDisconnectEvent = nullptr;
-        FOnLoan = false;
+        if (std::exchange(FOnLoan, false))
+            FEnvironment->Lent.fetch_sub(1, std::memory_order_relaxed);
     }
     if (hasWork)
         Revisit();
@@ -356,7 +358,8 @@ void TConnection::Abandon() {
     {
         const std::scoped_lock lock(FMutex);
         FDisconnectEvent = nullptr;
-        FOnLoan = false;
+        if (std::exchange(FOnLoan, false))
+            FEnvironment->Lent.fetch_sub(1, std::memory_order_relaxed);
     }
     FTransport.Sever();
 }

@@ -31,6 +31,8 @@ struct TEnvironment {
     const TPoller Poller;
     std::atomic<std::uint64_t> Backlog = 0;
     std::atomic<std::uint64_t> WaitingWorkers = 0;
+    /// Connections on loan to a request: the requests being answered.
+    std::atomic<size_t> Lent = 0;
 };
 
 /// A client's connection.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/httpapi/internal/Configuration.h"
 #include "platform/httpapi/internal/Queue.h"
@@ -21,6 +22,8 @@ constexpr size_t cEvictionsPerSweep = 64;
 constexpr std::uint64_t cEvictionAge = 2'000;
 /// One poll may bring any number of requests at once. A queue's length counts only when its receiver lags this much.
 constexpr std::uint64_t cQueueLag = 1'000;
+/// How long the poller looks for events before it sleeps, while they come soon.
+constexpr std::chrono::microseconds cLookAgainFor{100};
 
 constexpr TStatus cQueueInactive{503, "Service Unavailable: the request queue is not active"};
 constexpr TStatus cQueueFull{503, "Service Unavailable: the request queue is full"};
@@ -70,6 +73,24 @@ int TNetwork::GetPollTimeout() const {
     if (FClients.empty() && !FStarved)
         return -1;
     return static_cast<int>(FNextSweep - std::min(FNextSweep, FNow));
+}
+
+/// Waking a thread that sleeps in the poll takes about as long as answering a small request. While at most one request
+/// is being answered there are processors to spare, and a client that waits for each reply sends its next request soon
+/// after it; so as long as events have come that soon, the poller looks again for a while before it sleeps.
+std::span<const epoll_event> TNetwork::Wait(std::span<epoll_event> buffer, int timeOut) {
+    const TPoller& poller = GetPoller();
+    if (timeOut != 0 && FEventsComeSoon && FEnvironment->Lent.load(std::memory_order_relaxed) <= 1) {
+        const auto until = std::chrono::steady_clock::now() + cLookAgainFor;
+        do {
+            if (const auto events = poller.Wait(buffer, 0); !events.empty())
+                return events;
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto events = poller.Wait(buffer, timeOut);
+    FEventsComeSoon = std::chrono::steady_clock::now() - start < cLookAgainFor;
+    return events;
 }
 
 void TNetwork::Handle(std::span<const epoll_event> events) {

@@ -22,6 +22,9 @@ public:
     const TPoller& GetPoller() const { return FEnvironment->Poller; }
     /// How many milliseconds may pass before `Handle` is due without events; -1 for no limit.
     int GetPollTimeout() const;
+    /// Waits for events as long as `timeOut` says, and may look for them again and again for a moment before it
+    /// sleeps. Apart from the network's poller it touches only what no other thread does, so it needs no lock.
+    std::span<const epoll_event> Wait(std::span<epoll_event> buffer, int timeOut);
     void Handle(std::span<const epoll_event> events);
 
 private:
@@ -47,6 +50,8 @@ private:
     std::uint64_t FNextSweep = 0;
     /// Accepting has failed for want of descriptors or memory, and waits for the next sweep.
     bool FStarved = false;
+    /// Whether the last wait for events was short, which makes looking again before sleeping worth it.
+    bool FEventsComeSoon = false;
 };
 
 }  // namespace corvane::httpapi

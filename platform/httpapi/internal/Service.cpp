@@ -214,7 +214,7 @@ void TService::Poll(std::unique_lock<std::mutex>& lock) {
     const int timeOut = FNetwork.GetPollTimeout();
     FPolling = true;
     lock.unlock();
-    const auto events = FNetwork.GetPoller().Wait(buffer, timeOut);
+    const auto events = FNetwork.Wait(buffer, timeOut);
     lock.lock();
     FPolling = false;
     FChanged.notify_all();

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <csignal>
 #include <list>
 
@@ -164,6 +165,30 @@ TEST(HttpService, ShuttingDownReleasesAWorkerThatWaitsForItsClient) {
     }
     // FreePort holds a descriptor for each port.
     EXPECT_LE(CountOpenDescriptors(), descriptors + 2);
+}
+
+std::chrono::microseconds ProcessorTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto time = [](const timeval& value) {
+        return std::chrono::seconds(value.tv_sec) + std::chrono::microseconds(value.tv_usec);
+    };
+    return time(usage.ru_utime) + time(usage.ru_stime);
+}
+
+/// After a client that sends each request as soon as its reply is in, the service looks out for the next one for a
+/// while; once requests stop, it must rest.
+TEST(HttpService, RestsOnceRequestsStop) {
+    TTestServer server;
+    server.Listen();
+    TRawConnection client(server.Port);
+    for (int i = 0; i < 300; ++i) {
+        client.Send(Get("/again"));
+        ASSERT_THAT(client.ReadHttpReply(), EndsWith("/again"));
+    }
+    const auto before = ProcessorTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_LT(ProcessorTime() - before, std::chrono::milliseconds(100));
 }
 
 TEST(HttpService, RefusesToStartOnMalformedLimits) {
