@@ -78,7 +78,7 @@ class Server:
         report = subprocess.check_output(pinned(command, False) if self.pin else command, text=True)
         if re.search("Non-2xx|Socket errors", report):
             sys.exit(report)
-        rate, p99 = float(re.search(r"Requests/sec:\s+(\S+)", report)[1]), re.search(r"99%\s+(\S+)", report)[1]
+        rate, p99 = float(re.search(r"Requests/sec:\s+(\S+)", report)[1]), re.search(r"^\s*99%\s+(\S+)", report, re.M)[1]
         if title:
             print(f"{title:48} {rate:9,.0f} req/s   p99 {p99}", flush=True)
         return int(re.search(r"(\d+) requests in", report)[1]), rate
