@@ -23,7 +23,7 @@ constexpr std::uint64_t cEvictionAge = 2'000;
 /// One poll may bring any number of requests at once. A queue's length counts only when its receiver lags this much.
 constexpr std::uint64_t cQueueLag = 1'000;
 /// How long the poller looks for events before it sleeps, while they come soon.
-constexpr std::chrono::microseconds cLookAgainFor{100};
+constexpr std::chrono::microseconds cLookAgainFor{50};
 
 constexpr TStatus cQueueInactive{503, "Service Unavailable: the request queue is not active"};
 constexpr TStatus cQueueFull{503, "Service Unavailable: the request queue is full"};
