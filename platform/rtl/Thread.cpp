@@ -1,21 +1,29 @@
 #include "platform/rtl/Thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "platform/rtl/Application.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SystemError.h"
+#include "platform/rtl/Text.h"
 #include "platform/rtl/internal/PerThread.h"
 
 namespace corvane {
 namespace {
 
 thread_local const TThread* currentThread = nullptr;
+thread_local bool signalsBlocked = false;
 
 struct TThreadName {
     std::string Text;
@@ -45,6 +53,7 @@ pthread_t StartThread(std::function<void()> body, size_t stackSize) {
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
 
     const auto run = [](void* argument) -> void* {
+        signalsBlocked = true;
         (*std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(argument)))();
         return nullptr;
     };
@@ -59,6 +68,45 @@ pthread_t StartThread(std::function<void()> body, size_t stackSize) {
     }
     argument.release();  // NOLINT(bugprone-unused-return-value): the thread owns it now
     return thread;
+}
+
+/// A quota of processor time per period, as processors; nothing for no limit. A limit of 1.5 keeps two busy for part
+/// of the time, so it counts as two.
+std::optional<unsigned> ProcessorsInQuota(std::string_view quota, std::string_view period) {
+    const auto time = TryStrToInt<std::int64_t>(CvTrim(quota));
+    const auto length = TryStrToInt<std::int64_t>(CvTrim(period));
+    if (!time || !length || *time <= 0 || *length <= 0)
+        return std::nullopt;
+    return static_cast<unsigned>((*time + *length - 1) / *length);
+}
+
+std::string ReadSmallFile(const std::string& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+/// The tightest limit that the process's control groups set, each line of /proc/self/cgroup naming one.
+std::optional<unsigned> ControlGroupLimit(const std::string& root) {
+    std::optional<unsigned> limit;
+    const std::string groups = ReadSmallFile(root + "proc/self/cgroup");
+    for (const std::string_view line : CvTokenize(groups, '\n')) {
+        const TCut id = Cut(line, ":");
+        const TCut controllers = Cut(id.After, ":");
+        const std::string path(controllers.After);
+        std::optional<unsigned> allowed;
+        if (controllers.Before.empty() && id.Before == "0") {
+            const std::string text = ReadSmallFile(root + "sys/fs/cgroup" + path + "/cpu.max");
+            const TCut fields = Cut(CvTrim(text), " ");
+            allowed = ProcessorsInQuota(fields.Before, fields.After);
+        } else if (std::ranges::count(CvTokenize(controllers.Before, ','), std::string_view("cpu")) > 0) {
+            const std::string folder = root + "sys/fs/cgroup/" + std::string(controllers.Before) + path;
+            allowed = ProcessorsInQuota(ReadSmallFile(folder + "/cpu.cfs_quota_us"),
+                                        ReadSmallFile(folder + "/cpu.cfs_period_us"));
+        }
+        if (allowed && (!limit || *allowed < *limit))
+            limit = allowed;
+    }
+    return limit;
 }
 
 }  // namespace
@@ -114,6 +162,19 @@ std::uint32_t GetCurrentProcessId() {
 
 bool IsMainThread() {
     return gettid() == getpid();
+}
+
+bool ThreadBlocksSignals() {
+    return signalsBlocked;
+}
+
+unsigned UsableProcessorCount(const std::string& systemRoot) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    unsigned count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    if (const auto limit = ControlGroupLimit(IncludeTrailingPathDelimiter(systemRoot)))
+        count = std::min(count, *limit);
+    return std::max(count, 1U);
 }
 
 void CvSetThreadName(std::string_view name) {

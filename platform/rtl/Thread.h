@@ -56,6 +56,14 @@ std::uint32_t GetCurrentThreadId();
 std::uint32_t GetCurrentProcessId();
 /// Whether this is the thread that the process started with.
 bool IsMainThread();
+/// Whether the calling thread was started here, by `TThread` or `CvRunThreaded`, and so never receives the process's
+/// signals: neither asynchronous ones nor SIGPIPE.
+bool ThreadBlocksSignals();
+
+/// How many processors the process can keep busy at once: those it may run on, or fewer when its control group
+/// limits its processor time (cgroup v2 "cpu.max" or v1 "cpu.cfs_quota_us"). At least one. `systemRoot` is where
+/// /proc and /sys are found.
+unsigned UsableProcessorCount(const std::string& systemRoot = "/");
 
 /// Names the calling thread for log entries and messages. Cheap: the system is not told.
 void CvSetThreadName(std::string_view name);

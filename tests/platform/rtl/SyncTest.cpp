@@ -1,7 +1,11 @@
 #include "platform/rtl/Sync.h"
 
+#include <sched.h>
+
 #include <barrier>
+#include <csignal>
 #include <future>
+#include <map>
 #include <shared_mutex>
 #include <thread>
 
@@ -145,6 +149,55 @@ TEST(ThreadState, ServesTheDestructorsOfStaticObjects) {
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "a name too long to be stored in place");
+}
+
+bool BlocksPipeSignal() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGPIPE) == 1;
+}
+
+TEST(ThreadState, KnowsWhichThreadsBlockSignals) {
+    std::promise<std::pair<bool, bool>> ours;
+    CvRunThreaded([&] { ours.set_value({ThreadBlocksSignals(), BlocksPipeSignal()}); });
+    EXPECT_EQ(ours.get_future().get(), std::pair(true, true));
+    std::pair<bool, bool> other;
+    std::thread([&] { other = {ThreadBlocksSignals(), BlocksPipeSignal()}; }).join();
+    EXPECT_EQ(other, std::pair(false, false));
+}
+
+TEST(Processors, CountThoseTheProcessMayUse) {
+    const TTempDir root;
+    const auto limitedTo = [&](const std::string& groups, const std::map<std::string, std::string>& files) {
+        root.Write("proc/self/cgroup", groups);
+        for (const auto& [name, text] : files)
+            root.Write("sys/fs/cgroup/" + name, text);
+        return UsableProcessorCount(root.Path());
+    };
+    const unsigned all = UsableProcessorCount("/nowhere");
+    ASSERT_GE(all, 1U);
+    EXPECT_EQ(limitedTo("0::/a\n", {{"a/cpu.max", "150000 100000\n"}}), std::min(all, 2U));
+    EXPECT_EQ(limitedTo("0::/b\n", {{"b/cpu.max", "max 100000\n"}}), all);
+    EXPECT_EQ(limitedTo("4:memory:/c\n2:cpu,cpuacct:/c\n", {{"cpu,cpuacct/c/cpu.cfs_quota_us", "50000\n"},
+                                                            {"cpu,cpuacct/c/cpu.cfs_period_us", "100000\n"}}),
+              1U);
+    EXPECT_EQ(limitedTo("2:cpu,cpuacct:/d\n",
+                        {{"cpu,cpuacct/d/cpu.cfs_quota_us", "-1\n"}, {"cpu,cpuacct/d/cpu.cfs_period_us", "100000\n"}}),
+              all);
+
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+        if (CPU_ISSET(processor, &before)) {
+            CPU_SET(processor, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(UsableProcessorCount("/nowhere"), 1U);
+    sched_setaffinity(0, sizeof before, &before);
 }
 
 }  // namespace
