@@ -14,6 +14,7 @@
 #include "platform/httpapi/internal/Poller.h"
 #include "platform/httpapi/internal/Request.h"
 #include "platform/httpapi/internal/Transport.h"
+#include "platform/rtl/Thread.h"
 
 namespace corvane::httpapi {
 
@@ -33,6 +34,7 @@ struct TEnvironment {
     std::atomic<std::uint64_t> WaitingWorkers = 0;
     /// Connections on loan to a request: the requests being answered.
     std::atomic<size_t> Lent = 0;
+    const unsigned Processors = UsableProcessorCount();
 };
 
 /// A client's connection.

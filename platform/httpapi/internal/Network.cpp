@@ -76,11 +76,13 @@ int TNetwork::GetPollTimeout() const {
 }
 
 /// Waking a thread that sleeps in the poll takes about as long as answering a small request. While at most one request
-/// is being answered there are processors to spare, and a client that waits for each reply sends its next request soon
-/// after it; so as long as events have come that soon, the poller looks again for a while before it sleeps.
+/// is being answered, a process that may keep two processors busy has one to spare, and a client that waits for each
+/// reply sends its next request soon after it; so as long as events have come that soon, the poller looks again for a
+/// while before it sleeps.
 std::span<const epoll_event> TNetwork::Wait(std::span<epoll_event> buffer, int timeOut) {
     const TPoller& poller = GetPoller();
-    if (timeOut != 0 && FEventsComeSoon && FEnvironment->Lent.load(std::memory_order_relaxed) <= 1) {
+    if (timeOut != 0 && FEventsComeSoon && FEnvironment->Processors > 1 &&
+        FEnvironment->Lent.load(std::memory_order_relaxed) <= 1) {
         const auto until = std::chrono::steady_clock::now() + cLookAgainFor;
         do {
             if (const auto events = poller.Wait(buffer, 0); !events.empty())
