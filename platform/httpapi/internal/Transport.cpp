@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/rtl/Thread.h"
+
 namespace corvane::httpapi {
 namespace {
 
@@ -26,19 +28,23 @@ TTransfer SocketOutcome(ssize_t result, TFlow whenBlocked) {
     return {errno == EAGAIN ? whenBlocked : TFlow::Failed};
 }
 
-/// sendfile has no MSG_NOSIGNAL, and the process's signal handlers are not ours to change.
+/// sendfile has no MSG_NOSIGNAL, and the process's signal handlers are not ours to change. A thread of our own blocks
+/// SIGPIPE already; any other has it blocked around the call.
 TTransfer SendFileQuietly(int socket, int file, off_t offset, size_t length) {
     sigset_t pipe;
     sigset_t before;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    const bool ownMask = !ThreadBlocksSignals();
+    if (ownMask)
+        pthread_sigmask(SIG_BLOCK, &pipe, &before);
     const TTransfer transfer = SocketOutcome(sendfile(socket, file, &offset, length), TFlow::NeedsOutput);
     if (transfer.Bytes < length && !transfer.IsBlocked()) {
         const timespec noWait{};
         sigtimedwait(&pipe, nullptr, &noWait);
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (ownMask)
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return transfer;
 }
 
