@@ -124,6 +124,7 @@ void TCvHTTPServerResponseThread::Execute() {
             next->Wake();
         Serve();
         FPool.AddIdle(*this);
+        FPool.AnticipateNext();
     }
 }
 

@@ -13,6 +13,8 @@ constexpr size_t cBurstBacklog = 8;
 /// Each link of a chain adds the time a worker takes to wake to the wait of those behind it.
 constexpr size_t cMaxChainLength = 16;
 constexpr std::chrono::milliseconds cIdleGrace{50};
+/// Requests that follow one another this closely make it worth waking the next worker before the next request is in.
+constexpr std::chrono::microseconds cSoon{100};
 
 }  // namespace
 
@@ -24,6 +26,8 @@ TWorkerPool::~TWorkerPool() {
 }
 
 void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
+    const auto now = std::chrono::steady_clock::now();
+    FRequestsComeSoon.store(now - std::exchange(FLastRequest, now) < cSoon, std::memory_order_relaxed);
     FInBurst = ready >= (FInBurst ? 1 : cBurstBacklog);
     TCvHTTPServerResponseThread* worker = TakeWorker();
     if (!worker) {
@@ -58,14 +62,21 @@ void TWorkerPool::WakeChain() {
     FHoldsChain.store(false, std::memory_order_relaxed);
 }
 
-/// Only while no worker serves: otherwise a worker that is woken early could take a processor from one that works.
+/// Only while no worker serves, and when the process may keep more than one processor busy: otherwise a worker that is
+/// woken early could take the processor from one that works, or from the listen thread.
 void TWorkerPool::Anticipate() {
-    if (FHoldsChain.load(std::memory_order_relaxed) || FServing.load(std::memory_order_relaxed) > 0)
+    if (!FSparesProcessors || FHoldsChain.load(std::memory_order_relaxed) ||
+        FServing.load(std::memory_order_relaxed) > 0)
         return;
     const std::scoped_lock lock(FWorkerThreadLock);
     // The front is the worker that the next request goes to, since only the listen thread takes from the list.
     if (!FTerminated && !FIdleWorkerThreads.empty() && FServing.load(std::memory_order_relaxed) == 0)
         FIdleWorkerThreads.front()->Anticipate();
+}
+
+void TWorkerPool::AnticipateNext() {
+    if (FRequestsComeSoon.load(std::memory_order_relaxed))
+        Anticipate();
 }
 
 TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -32,6 +33,9 @@ public:
     /// A lone request is on its way: while the server is quiet, wakes the worker that will get it, so that it is up by
     /// the time the request is handed over. Thread-safe.
     void Anticipate();
+    /// For a worker that has just become idle: when requests have been coming close together, the next one is likely
+    /// on its way already, and is anticipated.
+    void AnticipateNext();
 
     /// A worker reports that it has served its request.
     void AddIdle(TCvHTTPServerResponseThread& worker);
@@ -62,6 +66,10 @@ private:
     std::atomic<bool> FHoldsChain = false;
     TCvHTTPServerResponseThread* FChainLast = nullptr;
     size_t FChainLength = 0;
+    const bool FSparesProcessors = UsableProcessorCount() > 1;
+    /// When the last request was handed on, and whether it came soon after the one before.
+    std::chrono::steady_clock::time_point FLastRequest;
+    std::atomic<bool> FRequestsComeSoon = false;
 };
 
 }  // namespace corvane
