@@ -19,7 +19,8 @@ namespace corvane {
 /// A chain grows while its last worker has yet to run, and in a burst the listen thread wakes it only once it is long.
 ///
 /// A lone request on a quiet server goes the other way: its worker is woken before the request is read, and waits for
-/// it awake, as the time a wake-up takes would otherwise come on top of the reply's.
+/// it awake, as the time a wake-up takes would otherwise come on top of the reply's. When such requests come close
+/// together, the worker that has served one wakes the next before the next request is even in.
 class TWorkerPool {
 public:
     explicit TWorkerPool(TCvCustomHTTPServer& server) : FServer(server) {}
