@@ -92,14 +92,13 @@ std::optional<unsigned> ControlGroupLimit(const std::string& root) {
     for (const std::string_view line : CvTokenize(groups, '\n')) {
         const TCut id = Cut(line, ":");
         const TCut controllers = Cut(id.After, ":");
-        const std::string path(controllers.After);
         std::optional<unsigned> allowed;
         if (controllers.Before.empty() && id.Before == "0") {
-            const std::string text = ReadSmallFile(root + "sys/fs/cgroup" + path + "/cpu.max");
+            const std::string text = ReadSmallFile(Concat(root, "sys/fs/cgroup", controllers.After, "/cpu.max"));
             const TCut fields = Cut(CvTrim(text), " ");
             allowed = ProcessorsInQuota(fields.Before, fields.After);
         } else if (std::ranges::count(CvTokenize(controllers.Before, ','), std::string_view("cpu")) > 0) {
-            const std::string folder = root + "sys/fs/cgroup/" + std::string(controllers.Before) + path;
+            const std::string folder = Concat(root, "sys/fs/cgroup/", controllers.Before, controllers.After);
             allowed = ProcessorsInQuota(ReadSmallFile(folder + "/cpu.cfs_quota_us"),
                                         ReadSmallFile(folder + "/cpu.cfs_period_us"));
         }
