@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -80,27 +78,31 @@ std::optional<unsigned> ProcessorsInQuota(std::string_view quota, std::string_vi
     return static_cast<unsigned>((*time + *length - 1) / *length);
 }
 
-std::string ReadSmallFile(const std::string& path) {
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+/// A file of the system's, or nothing when it has none of that name.
+std::string ReadIfThere(const std::string& path) {
+    try {
+        return ReadFile(path);
+    } catch (const EOSError&) {
+        return {};
+    }
 }
 
 /// The tightest limit that the process's control groups set, each line of /proc/self/cgroup naming one.
 std::optional<unsigned> ControlGroupLimit(const std::string& root) {
     std::optional<unsigned> limit;
-    const std::string groups = ReadSmallFile(root + "proc/self/cgroup");
+    const std::string groups = ReadIfThere(root + "proc/self/cgroup");
     for (const std::string_view line : CvTokenize(groups, '\n')) {
         const TCut id = Cut(line, ":");
         const TCut controllers = Cut(id.After, ":");
         std::optional<unsigned> allowed;
         if (controllers.Before.empty() && id.Before == "0") {
-            const std::string text = ReadSmallFile(Concat(root, "sys/fs/cgroup", controllers.After, "/cpu.max"));
+            const std::string text = ReadIfThere(Concat(root, "sys/fs/cgroup", controllers.After, "/cpu.max"));
             const TCut fields = Cut(CvTrim(text), " ");
             allowed = ProcessorsInQuota(fields.Before, fields.After);
         } else if (std::ranges::count(CvTokenize(controllers.Before, ','), std::string_view("cpu")) > 0) {
             const std::string folder = Concat(root, "sys/fs/cgroup/", controllers.Before, controllers.After);
-            allowed = ProcessorsInQuota(ReadSmallFile(folder + "/cpu.cfs_quota_us"),
-                                        ReadSmallFile(folder + "/cpu.cfs_period_us"));
+            allowed = ProcessorsInQuota(ReadIfThere(folder + "/cpu.cfs_quota_us"),
+                                        ReadIfThere(folder + "/cpu.cfs_period_us"));
         }
         if (allowed && (!limit || *allowed < *limit))
             limit = allowed;
