@@ -124,7 +124,6 @@ void TCvHTTPServerResponseThread::Execute() {
             next->Wake();
         Serve();
         FPool.AddIdle(*this);
-        FPool.AnticipateNext();
     }
 }
 

@@ -66,18 +66,18 @@ void TWorkerPool::WakeChain() {
 /// Only while no worker serves, and when the process may keep more than one processor busy: otherwise a worker that is
 /// woken early could take the processor from one that works, or from the listen thread.
 void TWorkerPool::Anticipate() {
-    if (!FSparesProcessors || FHoldsChain.load(std::memory_order_relaxed) ||
-        FServing.load(std::memory_order_relaxed) > 0)
+    // Under load the answer is mostly no, which needs no lock.
+    if (FServing.load(std::memory_order_relaxed) > 0)
         return;
     const std::scoped_lock lock(FWorkerThreadLock);
-    // The front is the worker that the next request goes to, since only the listen thread takes from the list.
-    if (!FTerminated && !FIdleWorkerThreads.empty() && FServing.load(std::memory_order_relaxed) == 0)
-        FIdleWorkerThreads.front()->Anticipate();
+    AnticipateHeld();
 }
 
-void TWorkerPool::AnticipateNext() {
-    if (FRequestsComeSoon.load(std::memory_order_relaxed))
-        Anticipate();
+void TWorkerPool::AnticipateHeld() {
+    // The front is the worker that the next request goes to, since only the listen thread takes from the list.
+    if (FSparesProcessors && !FHoldsChain.load(std::memory_order_relaxed) && !FTerminated &&
+        !FIdleWorkerThreads.empty() && FServing.load(std::memory_order_relaxed) == 0)
+        FIdleWorkerThreads.front()->Anticipate();
 }
 
 TCvHTTPServerResponseThread* TWorkerPool::TakeWorker() {
@@ -120,6 +120,9 @@ void TWorkerPool::AddIdle(TCvHTTPServerResponseThread& worker) {
     FIdleWorkerThreads.push_back(&worker);
     FServing.fetch_sub(1, std::memory_order_relaxed);
     FWorkerIdle.notify_one();
+    // When requests have been coming close together, the next one is likely on its way already.
+    if (FRequestsComeSoon.load(std::memory_order_relaxed))
+        AnticipateHeld();
 }
 
 void TWorkerPool::Terminate() {

@@ -34,11 +34,9 @@ public:
     /// A lone request is on its way: while the server is quiet, wakes the worker that will get it, so that it is up by
     /// the time the request is handed over. Thread-safe.
     void Anticipate();
-    /// For a worker that has just become idle: when requests have been coming close together, the next one is likely
-    /// on its way already, and is anticipated.
-    void AnticipateNext();
 
-    /// A worker reports that it has served its request.
+    /// A worker reports that it has served its request. When requests have been coming close together, this
+    /// anticipates the next.
     void AddIdle(TCvHTTPServerResponseThread& worker);
     /// Ends the hand-offs, and asks every worker to end.
     void Terminate();
@@ -48,6 +46,8 @@ private:
     TCvHTTPServerResponseThread* TakeWorker();
     TCvHTTPServerResponseThread* CreateWorker();
     void AwaitIdleWorker(std::unique_lock<std::mutex>& lock);
+    /// `Anticipate`, under the worker lock.
+    void AnticipateHeld();
 
     TCvCustomHTTPServer& FServer;
 
