@@ -47,7 +47,6 @@ TCvAppServer::TCvAppServer(TComponent* owner)
 }
 
 TCvAppServer::~TCvAppServer() {
-    CheckDeactivatedBeyond(typeid(TCvAppServer));
     TCvAppServer::SetActive(false);
     const auto servers = LiveServers().Lock();
     std::erase(*servers, this);
@@ -65,6 +64,7 @@ void TCvAppServer::SetActive(bool active) {
         TCvCustomHTTPServer::SetActive(true);
         return;
     }
+    CheckStillActiveClass();
     StopAcceptingRequests();
     CloseAllSessions();
     TCvCustomHTTPServer::SetActive(false);

@@ -111,9 +111,11 @@ std::optional<TCvStoredPassword> TCvCustomHTTPServer::GetStoredPassword(TCvHTTPA
 }
 
 void TCvCustomHTTPServer::DoOnAuthenticate(std::string_view userName, bool authenticated) {
-    const TCvHTTPServerRequest* request = HTTPRequest();
-    if (request && !authenticated &&
-        FAuthMonitor->ProcessAuthAttempt(request->RemoteIp, userName, false) > cMaxAuthFailures)
+    // A key that is locked out is refused with the right password too, so that guessing on tells nothing.
+    if (const TCvHTTPServerRequest* request = HTTPRequest();
+        request &&
+        (authenticated ? FAuthMonitor->IsLockedOut(request->RemoteIp, userName)
+                       : FAuthMonitor->ProcessAuthAttempt(request->RemoteIp, userName, false) > cMaxAuthFailures))
         throw ECvHTTPException("Too many authentication failures!", 429);
     if (OnAuthenticate)
         OnAuthenticate(*this, userName, authenticated);

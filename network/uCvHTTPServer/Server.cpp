@@ -28,12 +28,13 @@ TCvCustomHTTPServer::TCvCustomHTTPServer(TComponent* owner)
       FNonces(std::make_unique<TNonceStore>()) {}
 
 TCvCustomHTTPServer::~TCvCustomHTTPServer() {
-    CheckDeactivatedBeyond(typeid(TCvCustomHTTPServer));
     Deactivate();
 }
 
-void TCvCustomHTTPServer::CheckDeactivatedBeyond(const std::type_info& ownClass) const noexcept {
-    if (!FActive || !FActiveClass || *FActiveClass == ownClass)
+void TCvCustomHTTPServer::CheckStillActiveClass() const noexcept {
+    // Within a destructor the object is the class of that destructor, so this sees a derived part that has already
+    // gone, however deep the classes are and whichever of them deactivates.
+    if (!FActive || !FActiveClass || *FActiveClass == typeid(*this))
         return;
     const std::string message =
         fmt::format("A {0} was destroyed while it was active: the destructor of {0} must begin with SetActive(false).",
@@ -92,6 +93,7 @@ void TCvCustomHTTPServer::Activate() {
 }
 
 void TCvCustomHTTPServer::Deactivate() {
+    CheckStillActiveClass();
     FActive = false;
     FListenThread.reset();
 }
@@ -99,7 +101,6 @@ void TCvCustomHTTPServer::Deactivate() {
 void TCvCustomHTTPServer::Describe(TCvTypeBuilder<TCvCustomHTTPServer, TComponent>&) {}
 
 TCvHTTPServer::~TCvHTTPServer() {
-    CheckDeactivatedBeyond(typeid(TCvHTTPServer));
     TCvCustomHTTPServer::SetActive(false);
 }
 

@@ -54,8 +54,9 @@ using TCvHTTServerOnAuthenticate =
 /// busy.
 ///
 /// Handlers and virtual functions run on the workers, many at once. Assign handlers and settings while the server is
-/// inactive. The destructor of a derived class must begin with `SetActive(false)`; a server that is destroyed active
-/// beyond the class that it was activated as aborts the program.
+/// inactive, and activate a server only once it is whole. The destructor of each derived class that has overrides or
+/// state must begin with `SetActive(false)`; a server that is destroyed active beyond the class that it was activated
+/// as aborts the program, at whatever depth that happens.
 class TCvCustomHTTPServer : public TComponent {
 public:
     explicit TCvCustomHTTPServer(TComponent* owner = nullptr);
@@ -104,10 +105,11 @@ public:
     static void Describe(TCvTypeBuilder<TCvCustomHTTPServer, TComponent>& type);
 
 protected:
-    /// For the destructor of each class that others derive from, before it deactivates: a server that is still active
-    /// there was left so by the destructor of a class derived from `ownClass`, while workers may have run that class's
-    /// overrides on what was left of it. That is a fault of the program, which this reports and then aborts.
-    void CheckDeactivatedBeyond(const std::type_info& ownClass) const noexcept;
+    /// A server that is no longer the class that it was activated as is being destroyed active: the destructor of a
+    /// derived class did not begin with `SetActive(false)`, while workers may have run that class's overrides on what
+    /// was left of it. That is a fault of the program, which this reports and then aborts. Deactivation calls it first;
+    /// an override of `SetActive` calls it before it does anything else.
+    void CheckStillActiveClass() const noexcept;
 
     /// Called during activation, when the bindings are registered and no request has been received yet. What it raises
     /// undoes the activation.
@@ -122,7 +124,7 @@ protected:
     virtual std::optional<TCvStoredPassword> GetStoredPassword(TCvHTTPAuthentication authType,
                                                                std::string_view userName);
     /// Counts a failure for the user and the address of the calling thread's request, and raises ECvHTTPException with
-    /// 429 from the seventh on. Otherwise calls OnAuthenticate.
+    /// 429 from the seventh on, and for a success too while that count is remembered. Otherwise calls OnAuthenticate.
     virtual void DoOnAuthenticate(std::string_view userName, bool authenticated);
 
     /// Opens a page, or with the page's folder an include, for reading. An override that raises EFileNotFoundException

@@ -38,30 +38,37 @@ int TCvAuthMonitor::ProcessAuthAttempt(std::string_view remoteIPAddress, std::st
     const std::string key = KeyOf(remoteIPAddress, userName);
     const std::scoped_lock lock(FLock);
     auto found = FByKey.find(key);
+    if (found == FByKey.end() && FByKey.size() >= FCapacity && FOpen.empty())
+        return FLockedAfter + 1;  // with no room to count it, a key is refused as if it were locked out
+    if (found != FByKey.end() && found->second->Attempt.Cnt > FLockedAfter) {
+        TCvHTTPAuthAttempt& attempt = found->second->Attempt;
+        if (!authenticated) {
+            attempt.LastAttempt = GetTickCount();
+            if (attempt.Cnt < INT32_MAX)
+                ++attempt.Cnt;
+            FLockedOut.splice(FLockedOut.end(), FLockedOut, found->second);
+        }
+        return attempt.Cnt;
+    }
     if (authenticated) {
         if (found != FByKey.end())
-            Forget(found->second->Attempt.Cnt > FLockedAfter ? FLockedOut : FOpen, found->second);
+            Forget(FOpen, found->second);
         return 0;
     }
 
     if (found == FByKey.end()) {
-        if (FByKey.size() >= FCapacity) {
-            if (FOpen.empty())
-                return 1;
+        if (FByKey.size() >= FCapacity)
             Forget(FOpen, FOpen.begin());
-        }
         FOpen.push_back({key, {}});
         found = FByKey.emplace(FOpen.back().Key, std::prev(FOpen.end())).first;
     }
     const TEntries::iterator entry = found->second;
-    TEntries& from = entry->Attempt.Cnt > FLockedAfter ? FLockedOut : FOpen;
     TCvHTTPAuthAttempt& attempt = entry->Attempt;
     attempt.LastAttempt = GetTickCount();
-    if (attempt.Cnt < INT32_MAX)
-        ++attempt.Cnt;
+    ++attempt.Cnt;
     // The newest failure goes last, where the oldest is looked for first.
     TEntries& to = attempt.Cnt > FLockedAfter ? FLockedOut : FOpen;
-    to.splice(to.end(), from, entry);
+    to.splice(to.end(), FOpen, entry);
     return attempt.Cnt;
 }
 
@@ -70,6 +77,15 @@ TCvHTTPAuthAttempt TCvAuthMonitor::GetLastAuthAttempt(std::string_view remoteIPA
     const std::scoped_lock lock(FLock);
     const auto found = FByKey.find(key);
     return found != FByKey.end() ? found->second->Attempt : TCvHTTPAuthAttempt();
+}
+
+bool TCvAuthMonitor::IsLockedOut(std::string_view remoteIPAddress, std::string_view userName) {
+    const std::string key = KeyOf(remoteIPAddress, userName);
+    const std::scoped_lock lock(FLock);
+    const auto found = FByKey.find(key);
+    if (found == FByKey.end())
+        return FByKey.size() >= FCapacity && FOpen.empty();
+    return found->second->Attempt.Cnt > FLockedAfter;
 }
 
 void TCvAuthMonitor::Forget(TEntries& entries, TEntries::iterator entry) {

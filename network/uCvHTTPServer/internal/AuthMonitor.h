@@ -11,15 +11,17 @@
 
 namespace corvane {
 
-/// Beyond this many failures a user is locked out, and gets 429.
+/// Beyond this many failures a user is locked out, and gets 429 whatever the password, until the count is forgotten.
 constexpr int cMaxAuthFailures = 6;
 
 /// Counts failed logins by address and user, the latter in any case. Its thread forgets a count between one and two
 /// `memory` spans after the last failure. Thread-safe.
 ///
+/// A count above `lockedAfter` locks the key out: a success neither clears nor lowers it, only the forgetting does.
+///
 /// It holds at most `capacity` counts. To make room it forgets the one whose last failure is oldest, but never one
 /// above `lockedAfter`, so that made-up user names cannot wipe out the count of a user who is locked out; while all
-/// counts are that high, a failure of anybody else is not counted.
+/// counts are that high, every key that has none is treated as locked out.
 class TCvAuthMonitor final : public TThread {
 public:
     explicit TCvAuthMonitor(TMilliSeconds memory = 300'000, int lockedAfter = cMaxAuthFailures,
@@ -28,8 +30,11 @@ public:
 
     void Terminate() override;
 
-    /// Counts a failure, or forgets the failures on a success. Returns the new count.
+    /// Counts a failure, or forgets the failures on a success, unless the key is locked out. Returns the count, which
+    /// is above `lockedAfter` exactly when the key is locked out.
     int ProcessAuthAttempt(std::string_view remoteIPAddress, std::string_view userName, bool authenticated);
+    /// Whether an attempt of the key is refused whatever its outcome. Changes no count.
+    bool IsLockedOut(std::string_view remoteIPAddress, std::string_view userName);
     TCvHTTPAuthAttempt GetLastAuthAttempt(std::string_view remoteIPAddress, std::string_view userName);
 
 protected:

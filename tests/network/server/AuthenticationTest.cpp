@@ -87,7 +87,12 @@ TEST_F(HttpAuthentication, TheSeventhFailureOfAUserGets429) {
     EXPECT_THAT(Basic("ANN:wrong").Body, HasSubstr("ERROR 429: Too many authentication failures!"));
     EXPECT_EQ(Failures, 6);
     EXPECT_EQ(Basic("bob:wrong").Status(), "401 Unauthorized");
-    EXPECT_EQ(Basic("ann:se:cret").Body, "ann/Staff/7");
+    // Locked out, the right password tells nothing either, by Basic or by Digest, and clears nothing.
+    EXPECT_THAT(Basic("ann:se:cret").Body, HasSubstr("ERROR 429: Too many authentication failures!"));
+    EXPECT_THAT(Digest(NewNonce(), "00000001").Body, HasSubstr("ERROR 429: Too many authentication failures!"));
+    EXPECT_THAT(Basic("ann:wrong").Body, HasSubstr("ERROR 429"));
+    EXPECT_EQ(Failures, 7);
+    EXPECT_EQ(Basic("bob:se:cret").Body, "bob/Staff/1");
 }
 
 TEST_F(HttpAuthentication, ADigestIsGoodOnceAndForItsOwnTarget) {
@@ -183,12 +188,29 @@ TEST(HttpAuthMonitor, NeverForgetsALockedOutUserToMakeRoom) {
     TCvAuthMonitor monitor(300'000, 0, 2);
     monitor.ProcessAuthAttempt("::1", "ann", false);
     monitor.ProcessAuthAttempt("::1", "bob", false);
-    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", false), 1);
-    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", false), 1);
     EXPECT_EQ(monitor.GetLastAuthAttempt("::1", "ann").Cnt, 1);
-    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "bob", true), 0);
-    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", false), 1);
-    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", false), 2);
+    // A success neither frees a locked-out key nor makes room.
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "bob", true), 1);
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "bob", false), 2);
+    // With no room left, a new key is refused, whatever the outcome, and not counted.
+    for (const bool authenticated : {false, true, false}) {
+        EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "carl", authenticated), 1);
+        EXPECT_TRUE(monitor.IsLockedOut("::1", "carl"));
+    }
+    EXPECT_EQ(monitor.GetLastAuthAttempt("::1", "carl").Cnt, 0);
+    EXPECT_TRUE(monitor.IsLockedOut("::1", "ANN"));
+}
+
+TEST(HttpAuthMonitor, OnlyForgettingEndsALockOut) {
+    TCvAuthMonitor monitor(50, 1, 10);
+    monitor.ProcessAuthAttempt("::1", "ann", false);
+    EXPECT_FALSE(monitor.IsLockedOut("::1", "ann"));
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "ann", false), 2);
+    EXPECT_TRUE(monitor.IsLockedOut("::1", "ann"));
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "ann", true), 2);
+    EXPECT_TRUE(monitor.IsLockedOut("::1", "ann"));
+    EXPECT_TRUE(Eventually([&] { return !monitor.IsLockedOut("::1", "ann"); }));
+    EXPECT_EQ(monitor.ProcessAuthAttempt("::1", "ann", false), 1);
 }
 
 }  // namespace

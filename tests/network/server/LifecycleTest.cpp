@@ -22,22 +22,64 @@ protected:
     void DoOnResponseRaw(TCvHTTPServerResponseThread& worker) override { TCvHTTPServer::DoOnResponseRaw(worker); }
 };
 
+/// Deactivates first, as a server with overrides must.
+class TCarefulServer : public TCvHTTPServer {
+public:
+    ~TCarefulServer() override { SetActive(false); }
+
+protected:
+    void DoOnResponseRaw(TCvHTTPServerResponseThread& worker) override { TCvHTTPServer::DoOnResponseRaw(worker); }
+};
+
+/// One level further down, with an override of its own and no destructor.
+class TCarelessLeaf : public TCarefulServer {
+protected:
+    void DoOnResponseRaw(TCvHTTPServerResponseThread& worker) override { TCarefulServer::DoOnResponseRaw(worker); }
+};
+
+/// Destroys the server while another thread keeps sending requests to it, or with `load` false before any came.
 template <class Server>
-void ServeAndForget() {
+void ServeAndForget(bool load = true) {
+    const std::uint16_t port = FreePort();
+    std::atomic<int> replies = 0;
+    const std::jthread client([&](std::stop_token stop) {
+        while (load && !stop.stop_requested()) {
+            try {
+                TRawConnection connection(port);
+                connection.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                replies += !connection.ReadHttpReply().empty();
+            } catch (const EOSError&) {
+                // Not listening yet, or any more.
+            }
+        }
+    });
     Server server;
-    server.SetBindings({Concat("http://127.0.0.1:", std::to_string(FreePort()), "/")});
+    server.SetBindings({Concat("http://127.0.0.1:", std::to_string(port), "/")});
     server.SetOnResponse([](auto&, auto&, auto& response) { response.SetResponseText("Hello"); });
     server.SetActive(true);
+    ASSERT_TRUE(!load || Eventually([&] { return replies >= 10; }));
 }
+
+#ifdef __SANITIZE_THREAD__
+// Once a worker has called an override, the destructor that was left out races with that call, and the thread sanitizer
+// stops the program before the server can.
+constexpr bool cLoadWhileMisused = false;
+#else
+constexpr bool cLoadWhileMisused = true;
+#endif
 
 TEST(HttpServerDeathTest, ADerivedServerThatIsDestroyedActiveAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(ServeAndForget<TCarelessServer>(),
+    EXPECT_DEATH(ServeAndForget<TCarelessServer>(cLoadWhileMisused),
                  "A .*TCarelessServer was destroyed while it was active: the destructor of .*TCarelessServer must "
+                 "begin with SetActive\\(false\\)");
+    EXPECT_DEATH(ServeAndForget<TCarelessLeaf>(cLoadWhileMisused),
+                 "A .*TCarelessLeaf was destroyed while it was active: the destructor of .*TCarelessLeaf must "
                  "begin with SetActive\\(false\\)");
     // The server itself, and a derived one that deactivates, may be destroyed active.
     ServeAndForget<TCvHTTPServer>();
     ServeAndForget<TOpenServer>();
+    ServeAndForget<TCarefulServer>();
 }
 
 TEST_F(HttpServer, AFailedActivationLeavesNothingBehind) {
