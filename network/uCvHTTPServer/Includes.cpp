@@ -6,6 +6,7 @@
 
 #include "network/uCvHTTPServer/Server.h"
 #include "network/uCvHTTPServer/internal/ErrorPage.h"
+#include "platform/common/Logging.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 
@@ -64,9 +65,12 @@ std::string_view MarkedPart(std::string_view text, std::string_view start, std::
 }
 
 using TOpenInclude = std::function<std::unique_ptr<TStream>(std::string_view folder, std::string_view file)>;
+using TLogFailure = std::function<void(std::string_view file, const std::exception& error)>;
 
-/// The text that takes the directive's place.
-std::string ProcessSSI(const TDirective& directive, std::string_view pageName, const TOpenInclude& open) {
+/// The text that takes the directive's place. What it says of a failure, or raises, names the include as the page does,
+/// since a client must not learn where the server keeps its files; `logFailure` is told the whole of it.
+std::string ProcessSSI(const TDirective& directive, std::string_view pageName, const TOpenInclude& open,
+                       const TLogFailure& logFailure) {
     if (directive.Name != "include")
         return {};
     const TStringList& attributes = directive.Attributes;
@@ -76,18 +80,24 @@ std::string ProcessSSI(const TDirective& directive, std::string_view pageName, c
     try {
         return std::string(
             MarkedPart(open(folder, file)->ReadAll(), attributes.GetValue("start"), attributes.GetValue("end")));
-    } catch (const EFileNotFoundException&) {
-        return Concat("File ", folder, file, " not found!");
+    } catch (const EFileNotFoundException& error) {
+        logFailure(file, error);
+        return Concat("File ", file, " not found!");
+    } catch (const EOSError& error) {
+        logFailure(file, error);
+        throw EFOpenError(Concat("Cannot open the include \"", file, "\": ", SysErrorMessage(error.ErrorCode)),
+                          error.ErrorCode);
     }
 }
 
-std::string Expand(std::string_view page, std::string_view pageName, const TOpenInclude& open) {
+std::string Expand(std::string_view page, std::string_view pageName, const TOpenInclude& open,
+                   const TLogFailure& logFailure) {
     std::string output;
     for (TCut cut = Cut(page, cDirectiveStart); cut.Found; cut = Cut(page, cDirectiveStart)) {
         const std::optional<TDirective> directive = ParseDirective(cut.After);
         if (!directive)
             break;
-        output.append(cut.Before).append(ProcessSSI(*directive, pageName, open));
+        output.append(cut.Before).append(ProcessSSI(*directive, pageName, open, logFailure));
         page = directive->Rest;
     }
     output.append(page);
@@ -141,7 +151,11 @@ void TCvCustomHTTPServer::ParseSSI(TCvHTTPServerResponse& response) {
         const std::string& name = response.GetResponseFileName();
         const std::shared_ptr<TStream> given = response.GetResponseStream();
         const std::string page = given ? given->ReadAll() : CreateFileStream("", name)->ReadAll();
-        std::string expanded = Expand(page, name, std::bind_front(&TCvCustomHTTPServer::CreateFileStream, this));
+        std::string expanded = Expand(
+            page, name, std::bind_front(&TCvCustomHTTPServer::CreateFileStream, this),
+            [&](std::string_view file, const std::exception& error) {
+                FLogger->Log(llWarning, Concat("The include \"", file, "\" of ", name, " failed: ", error.what()));
+            });
         if (expanded != page)
             ReplaceCachedPage(response, expanded);
         response.SetResponseType(rtStream);

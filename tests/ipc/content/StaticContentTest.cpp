@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::literals;
+using testing::AllOf;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
@@ -302,6 +303,8 @@ TEST_P(StaticContentFrom, NothingLeadsOutsideTheWebRoot) {
           "shop/page.shtml%00/../../../secret.txt"s, Folder.Path("secret.txt"), "shop/../../../planted.txt"s,
           "shop/..%5c..%5cplanted.txt"s, "shop//planted.txt"s, "shop/page.shtml"s})
         EXPECT_THAT(Get(path).Body, Not(HasSubstr("SECRET"))) << path;
+    // A refused include is named as the page names it, and where the files are stays the server's own.
+    EXPECT_THAT(Get("shop/page.shtml").Body, AllOf(HasSubstr("../../../secret.txt"), Not(HasSubstr(Folder.Path()))));
     for (const auto& entry : fs::recursive_directory_iterator(Folder.Path()))
         EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr("planted")));
 }

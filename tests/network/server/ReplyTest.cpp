@@ -4,7 +4,9 @@
 namespace corvane::test {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
+using testing::Not;
 using HttpReply = TServerFixture;
 
 TEST_F(HttpReply, SendsEachKindOfBody) {
@@ -300,7 +302,9 @@ TEST_F(HttpFileReply, IncludesNothingFromOutsideThePagesFolder) {
         if (!expected.empty())
             EXPECT_EQ(reply.Body, expected) << include;
         else
-            EXPECT_THAT(reply.Body, HasSubstr("No such file or directory")) << include;
+            EXPECT_THAT(reply.Body, AllOf(HasSubstr("EFOpenError: Cannot open the include"),
+                                          HasSubstr("There is no such file or object."), Not(HasSubstr(Folder.Path()))))
+                << include;
     }
 }
 
