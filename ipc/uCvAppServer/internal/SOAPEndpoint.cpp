@@ -102,7 +102,7 @@ void AnswerWSDL(const TEndpointCall& call) {
         DescribeAllModules(document, server, url.Origin);
     else
         GenerateWSDL(document, module->GetInstance()->ClassInfo(), module->GetModuleName(), server.GetTargetNameSpace(),
-                     Cut(url.URL, "?").Before);
+                     Concat(url.Origin, url.FilePath));
     call.SetText(document.GetXML());
 }
 

@@ -216,6 +216,16 @@ TEST_F(AppServer, DescribesModulesToUsersOnly) {
     EXPECT_THAT(Get("soap/AppServer?WSDL", {BasicLogin("ann")}).Body,
                 AllOf(HasSubstr(address + "Shop.asmx\""), HasSubstr(address + "SessionManager.asmx\""),
                       HasSubstr(R"(<s:import namespace="http://tempuri.org/Shop" schemaLocation="Shop.xsd")")));
+
+    // A Host without a port means the scheme's own, which the addresses leave out.
+    for (const std::string_view module : {"Shop", "AppServer"}) {
+        TRawConnection connection = Connect();
+        connection.Send(
+            Concat("GET /app/soap/", module, "?wsdl HTTP/1.1\r\nHost: localhost\r\n", BasicLogin("ann"), "\r\n\r\n"));
+        EXPECT_THAT(ReadReply(connection).Body,
+                    AllOf(HasSubstr(R"(location="http://localhost/app/soap/Shop)"), Not(HasSubstr("localhost:"))))
+            << module;
+    }
 }
 
 TEST_F(AppServer, KeepsItsSettingsOutOfReach) {
