@@ -106,7 +106,13 @@ X509* FindIssuer(SSL* ssl, X509* leaf) {
     return issuer;
 }
 
-/// What a stapled OCSP response says about the server's certificate: nothing when it says nothing either way.
+/// How far a stapled answer's clocks may be ahead of ours.
+constexpr long cStapledClockSkew = 300;
+/// How old a stapled answer may be, whatever its next update says: the longest that an authority may let one live.
+constexpr long cStapledMaxAge = 10 * 24 * 60 * 60;
+
+/// What a stapled OCSP response says about the server's certificate. An answer that cannot be trusted, is too old, or
+/// does not know the certificate is a check that could not be made.
 TErrorCode CheckStapledStatus(SSL* ssl, std::span<const unsigned char> stapled) {
     const unsigned char* bytes = stapled.data();
     const std::unique_ptr<OCSP_RESPONSE, decltype(&OCSP_RESPONSE_free)> response(
@@ -128,12 +134,15 @@ TErrorCode CheckStapledStatus(SSL* ssl, std::span<const unsigned char> stapled) 
     ASN1_GENERALIZEDTIME* revokedOn = nullptr;
     ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
     ASN1_GENERALIZEDTIME* nextUpdate = nullptr;
-    constexpr long cClockSkew = 300;
     if (!id ||
         OCSP_resp_find_status(basic.get(), id.get(), &status, &reason, &revokedOn, &thisUpdate, &nextUpdate) != 1 ||
-        OCSP_check_validity(thisUpdate, nextUpdate, cClockSkew, -1) != 1)
+        OCSP_check_validity(thisUpdate, nextUpdate, cStapledClockSkew, cStapledMaxAge) != 1)
         return ERROR_INTERNET_SEC_CERT_REV_FAILED;
-    return status == V_OCSP_CERTSTATUS_REVOKED ? ERROR_INTERNET_SEC_CERT_REVOKED : NO_ERROR;
+    switch (status) {
+        case V_OCSP_CERTSTATUS_GOOD: return NO_ERROR;
+        case V_OCSP_CERTSTATUS_REVOKED: return ERROR_INTERNET_SEC_CERT_REVOKED;
+        default: return ERROR_INTERNET_SEC_CERT_REV_FAILED;
+    }
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ public:
         CvAssert(made.ExitCode == 0, made.Output);
         setenv("SSL_CERT_FILE", FFolder.Path("trusted.pem").c_str(), 1);
 
-        for (const char* site : {"plain", "good", "expired", "wrong-name", "wrong-usage", "revoked", "unknown-ca",
-                                 "mutual", "stapled-good", "stapled-revoked", "stapled-forged"})
+        for (const char* site :
+             {"plain", "good", "expired", "wrong-name", "wrong-usage", "revoked", "unknown-ca", "mutual",
+              "stapled-good", "stapled-revoked", "stapled-forged", "stapled-unknown", "stapled-old"})
             FPorts[site] = FreePort();
         std::string config = "daemon off; master_process off; pid nginx.pid; events {}\nhttp { access_log off;\n";
         for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
@@ -50,9 +51,10 @@ public:
 
 private:
     std::string ServerBlock(const std::string& site, std::uint16_t port) const {
-        const std::string certificate = site == "mutual" || site == "stapled-forged" ? "good"
-                                        : site.starts_with("stapled-")               ? site.substr(8)
-                                                                                     : site;
+        const std::string certificate = site == "mutual"               ? "good"
+                                        : site == "stapled-revoked"    ? "revoked"
+                                        : site.starts_with("stapled-") ? "good"
+                                                                       : site;
         const std::string pem = certificate + ".pem";
         return Concat("server { listen 127.0.0.1:", std::to_string(port),
                       site == "plain" ? ";"
@@ -131,10 +133,12 @@ TEST_P(Peer, AStapledAnswerTellsOfARevocationThatNoListHereShows) {
     EXPECT_EQ(CodeOfGet(nginx.Url("revoked")), 0);
     EXPECT_EQ(CodeOfGet(nginx.Url("stapled-good")), 0);
     EXPECT_EQ(CodeOfGet(nginx.Url("stapled-revoked")), 12170);
-    EXPECT_EQ(CodeOfGet(nginx.Url("stapled-forged")), 12057);
+    // What cannot be trusted, does not know the certificate, or is too old to go by, is no check at all.
+    for (const char* site : {"stapled-forged", "stapled-unknown", "stapled-old"})
+        EXPECT_EQ(CodeOfGet(nginx.Url(site)), 12057) << site;
     Client.SetSecurityFlags({sfIgnoreRevocation});
-    EXPECT_EQ(CodeOfGet(nginx.Url("stapled-revoked")), 0);
-    EXPECT_EQ(CodeOfGet(nginx.Url("stapled-forged")), 0);
+    for (const char* site : {"stapled-revoked", "stapled-forged", "stapled-unknown", "stapled-old"})
+        EXPECT_EQ(CodeOfGet(nginx.Url(site)), 0) << site;
 }
 
 TEST_P(Peer, AClientCertificateIsAskedFor) {

@@ -58,3 +58,25 @@ for name in good revoked; do
 done
 openssl ocsp -index index.txt -rsigner unknown-ca.crt -rkey unknown-ca.key -CA ca.crt -reqin good.req \
     -respout forged.ocsp -ndays 2
+# One from an authority that does not know the certificate, and one that is a month old and names no next update.
+: > empty-index.txt
+openssl ocsp -index empty-index.txt -rsigner ca.crt -rkey ca.key -CA ca.crt -reqin good.req -respout unknown.ocsp \
+    -ndays 2
+/usr/bin/python3 - <<'END'
+import datetime
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.x509 import ocsp
+
+def load(name):
+    return x509.load_pem_x509_certificate(open(name, 'rb').read())
+
+authority, good = load('ca.crt'), load('good.crt')
+key = serialization.load_pem_private_key(open('ca.key', 'rb').read(), None)
+answer = ocsp.OCSPResponseBuilder().add_response(
+    cert=good, issuer=authority, algorithm=hashes.SHA1(), cert_status=ocsp.OCSPCertStatus.GOOD,
+    this_update=datetime.datetime.utcnow() - datetime.timedelta(days=30), next_update=None,
+    revocation_time=None, revocation_reason=None).responder_id(ocsp.OCSPResponderEncoding.HASH, authority)
+with open('old.ocsp', 'wb') as file:
+    file.write(answer.certificates([authority]).sign(key, None).public_bytes(serialization.Encoding.DER))
+END
