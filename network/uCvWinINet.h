@@ -12,6 +12,8 @@ namespace corvane {
 class TCvWinINetSession : public TCvHTTPSessionBase {
 public:
     explicit TCvWinINetSession(TComponent* owner = nullptr);
+    /// Waits until no client or request on another thread uses the session.
+    ~TCvWinINetSession() override { EndLifetime(); }
 
     static void Describe(TCvTypeBuilder<TCvWinINetSession, TCvHTTPSessionBase>& type);
 

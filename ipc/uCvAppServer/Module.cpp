@@ -23,10 +23,24 @@ TCvAppServerSessionManager& Required(const TCvModuleLease<TCvAppServerSessionMan
 
 }  // namespace
 
+/// Hands the end of a listener on to the module while the module lasts.
+class TFreeNotifier final : public ICvObjectFreeNotificationEvent {
+public:
+    explicit TFreeNotifier(TCvModuleReference module) : FModule(std::move(module)) {}
+
+    void OnObjectDestroyed(const TObject& object) override {
+        if (const TCvModuleLease<> module = FModule.Lease())
+            module->RemoveEvents(object);
+    }
+
+private:
+    const TCvModuleReference FModule;
+};
+
 TCvAppServerCustomModule::TCvAppServerCustomModule(TUnregistered, TComponent* owner)
     : TCvComponent(owner),
       ModuleHandle(ThisLibrary()),
-      FSelf(this, [](TCvAppServerCustomModule* module) { module->FReleased.SetEvent(); }) {}
+      FFreeNotifier(std::make_shared<TFreeNotifier>(TCvModuleReference(*this))) {}
 
 TCvAppServerCustomModule::~TCvAppServerCustomModule() {
     Retire();
@@ -53,8 +67,7 @@ void TCvAppServerCustomModule::Retire() {
     if (FRetired.exchange(true))
         return;
     RegisteredModules().RemoveModule(*this);
-    FSelf.reset();
-    FReleased.WaitFor();
+    FLifetime.End(typeid(*this));
 }
 
 void TCvAppServerCustomModule::Notification(TComponent& component, TOperation operation) {

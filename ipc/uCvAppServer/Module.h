@@ -15,6 +15,7 @@
 #include "ipc/uCvAppServer/Types.h"
 #include "network/uCvHTTPServer/Request.h"
 #include "platform/common/Objects.h"
+#include "platform/rtl/Lease.h"
 #include "platform/rtl/Reflection.h"
 #include "platform/rtl/Resources.h"
 
@@ -46,17 +47,17 @@ struct TCvModuleEvent {
 };
 using TCvEventList = std::vector<TCvModuleEvent>;
 
-/// A claim on a module: its destructor waits until all are given up, so hold one briefly and never destroy the module
-/// meanwhile.
+/// A claim on a module: its destructor waits until all are given up, so hold one briefly, and never destroy the module
+/// on the thread that holds one.
 template <class Module = TCvAppServerCustomModule>
-using TCvModuleLease = std::shared_ptr<Module>;
+using TCvModuleLease = TLease<Module>;
 
 /// Publishes the described methods of a component, its instance, under a name.
 ///
 /// Calls run on the server's workers, many at once; assign the handlers before the first. The destructor takes the
 /// module out of the registry and waits for the calls that are running, so a module that is the last member of its
 /// instance may end while the server is active.
-class TCvAppServerCustomModule : public TCvComponent, private ICvObjectFreeNotificationEvent {
+class TCvAppServerCustomModule : public TCvComponent {
 public:
     /// The owner is the instance. Without a name the module goes by the owner's.
     template <std::derived_from<TComponent> Owner>
@@ -125,13 +126,14 @@ public:
     static void Describe(TCvTypeBuilder<TCvAppServerCustomModule, TCvComponent>& type);
 
 protected:
-    /// For a descendant that has state of its own: its constructor ends with `Register`, and its destructor begins
-    /// with `Retire`.
+    /// For a descendant: its constructor ends with `Register` when it has state of its own, and its destructor begins
+    /// with `Retire` in any case. A module that the server's workers have used as a class whose destructor left that
+    /// out aborts the program when it ends.
     struct TUnregistered {};
     TCvAppServerCustomModule(TUnregistered, TComponent* owner);
     TComponent& RequireOwner() const;
     void Register(TComponent& instance, std::string_view moduleName);
-    /// Leaves the registry and waits for all leases to end.
+    /// Leaves the registry and waits for all leases to end. Does nothing the second time.
     void Retire();
 
     void Notification(TComponent& component, TOperation operation) override;
@@ -152,7 +154,6 @@ private:
 
     int AddListener(std::string_view eventName, TObject* object, const TMethodCode& code);
     void NotifyListeners(std::string_view eventName, std::span<const TValue> args);
-    void OnObjectDestroyed(const TObject& object) override;
 
     TComponent* FModule = nullptr;
     std::string FInstanceClassName;
@@ -163,16 +164,16 @@ private:
 
     std::atomic<std::int64_t> FExecCnt = 0;
     std::atomic<bool> FRetired = false;
-    TEvent FReleased;
-    /// The lease that all others are copies of.
-    TCvModuleLease<> FSelf;
-    const std::weak_ptr<TCvAppServerCustomModule> FWeakSelf = FSelf;
+    TLifetime<TCvAppServerCustomModule> FLifetime{this, "Retire()"};
+    /// Tells the module of the end of a listener that is no component, for as long as the module lasts.
+    const std::shared_ptr<ICvObjectFreeNotificationEvent> FFreeNotifier;
 };
 
 /// The module to make a member of a data module: `TCvAppServerModule FModule{this, "Orders"};`
 class TCvAppServerModule : public TCvAppServerCustomModule {
 public:
     using TCvAppServerCustomModule::TCvAppServerCustomModule;
+    ~TCvAppServerModule() override { Retire(); }
 
     /// The session manager's methods of these names, for this module. Without a manager the first two raise
     /// ECvAppServerException, and nobody is listening.
@@ -188,17 +189,16 @@ public:
 class TCvModuleReference {
 public:
     TCvModuleReference() = default;
-    explicit TCvModuleReference(const TCvAppServerCustomModule& module) : FModule(module.FWeakSelf) {}
+    explicit TCvModuleReference(const TCvAppServerCustomModule& module) : FModule(module.FLifetime.GetReference()) {}
 
     /// Null from the moment that the module begins to end. Thread-safe.
     template <class Module = TCvAppServerCustomModule>
     TCvModuleLease<Module> Lease() const {
-        TCvModuleLease<> module = FModule.lock();
-        return module && !module->FRetired ? std::static_pointer_cast<Module>(std::move(module)) : nullptr;
+        return FModule.Lease().template StaticCast<Module>();
     }
 
 private:
-    std::weak_ptr<TCvAppServerCustomModule> FModule;
+    TLeaseReference<TCvAppServerCustomModule> FModule;
 };
 
 }  // namespace corvane

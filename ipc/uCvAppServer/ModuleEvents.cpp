@@ -105,8 +105,7 @@ int TCvAppServerCustomModule::AddListener(std::string_view eventName, TObject* o
     if (auto* component = dynamic_cast<TComponent*>(object))
         FreeNotification(*component);
     else if (auto* watched = dynamic_cast<ICvObjectEx*>(object))
-        watched->AddFreeNotification(std::shared_ptr<ICvObjectFreeNotificationEvent>(
-            FWeakSelf.lock(), static_cast<ICvObjectFreeNotificationEvent*>(this)));
+        watched->AddFreeNotification(FFreeNotifier);
     else
         throw ECvAppServerException(
             "The Event implementer must either be a component or implement the ICvObjectEx interface!");
@@ -122,10 +121,6 @@ void TCvAppServerCustomModule::RemoveEvent(int eventId) {
 
 void TCvAppServerCustomModule::RemoveEvents(const TObject& object) {
     std::erase_if(FListeners.Lock()->Events, [&](const auto& listener) { return listener.Object == &object; });
-}
-
-void TCvAppServerCustomModule::OnObjectDestroyed(const TObject& object) {
-    RemoveEvents(object);
 }
 
 }  // namespace corvane

@@ -85,7 +85,7 @@ TCvModuleLease<> TCvAppServerModules::LeaseModule(std::string_view moduleName) c
         const std::shared_lock lock(FLock);
         for (const TCvAppServerCustomModule* module : FModuleList)
             if (module->IsModule(moduleName))
-                return module->FSelf;
+                return module->FLifetime.Lease();
     }
     if (FLogger.IsEnabled(llDebug))
         FLogger.Debug("Module {} requested, but not found", HideSessionIds(moduleName));
@@ -97,7 +97,8 @@ std::vector<TCvModuleLease<>> TCvAppServerModules::LeaseModules() const {
     const std::shared_lock lock(FLock);
     modules.reserve(FModuleList.size());
     for (const TCvAppServerCustomModule* module : FModuleList)
-        modules.push_back(module->FSelf);
+        if (TCvModuleLease<> lease = module->FLifetime.Lease())
+            modules.push_back(std::move(lease));
     return modules;
 }
 

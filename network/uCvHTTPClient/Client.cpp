@@ -62,26 +62,30 @@ void TCvHTTPClientBase::SetOnGetOAuthAuthorizeForm(TCvHTTPOnGetOAuthAuthorizeFor
 }
 
 TCvHTTPSessionBase& TCvHTTPClientBase::GetSession() {
-    if (FSession.expired())
-        FSession = CreateSession().FLifetime.GetWeak();
-    return *FSession.lock();
+    const auto session = FSession.Lock();
+    if (session->HasEnded())
+        *session = CreateSession().FLifetime.GetReference();
+    const TLease<TCvHTTPSessionBase> lease = session->Lease();
+    if (!lease)
+        throw EAbort("The session has already been destroyed!");
+    return *lease;
 }
 
 void TCvHTTPClientBase::SetSession(ICvHTTPSession* session) {
     if (session && !IsSessionOfSameKind(session->Implementor()))
         throw EInvalidCast(Concat("A ", session->Implementor().ClassName(), " cannot serve a ", ClassName(), "!"));
     DropConnection();
-    FSession = session ? static_cast<TCvHTTPSessionBase&>(session->Implementor()).FLifetime.GetWeak()
-                       : std::weak_ptr<TCvHTTPSessionBase>();
+    *FSession.Lock() = session ? static_cast<TCvHTTPSessionBase&>(session->Implementor()).FLifetime.GetReference()
+                               : TLeaseReference<TCvHTTPSessionBase>();
 }
 
 void TCvHTTPClientBase::DropConnection() {
-    if (const auto session = FSession.lock())
+    if (const auto session = FSession.Lock()->Lease())
         session->FConnections.RemoveClient(this);
 }
 
 void TCvHTTPClientBase::CheckSession() {
-    if (FSession.expired() && !FRequestHeaders.GetUserAgent().empty())
+    if (FSession.Lock()->HasEnded() && !FRequestHeaders.GetUserAgent().empty())
         GetSession().SetUserAgent(FRequestHeaders.GetUserAgent());
     GetSession().Open();
 }

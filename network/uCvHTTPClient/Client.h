@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "network/uCvHTTPClient/Interfaces.h"
-#include "network/uCvHTTPClient/Lifetime.h"
 #include "network/uCvHTTPClient/Session.h"
+#include "platform/rtl/Lease.h"
+#include "platform/rtl/Sync.h"
 
 namespace corvane {
 
@@ -17,6 +18,10 @@ class TCvHTTPRequestBase;
 extern TCvHTTPOnGetOAuthAuthorizeForm CvOnGetOAuthAuthorizeForm;
 
 /// The settings, events and request logic of TCvWinHTTPClient and TCvWinINetClient.
+///
+/// Requests on other threads may use a client while it is being destroyed, and its destruction waits for them. So the
+/// destructor of each derived class begins with `EndLifetime()`: a client that other threads have used as a class whose
+/// destructor left that out aborts the program, at whatever depth that happens.
 class TCvHTTPClientBase : public TComponent, public ICvHTTPClient {
 public:
     explicit TCvHTTPClientBase(TComponent* owner = nullptr);
@@ -96,9 +101,10 @@ protected:
                                                               std::shared_ptr<TStream> body,
                                                               std::string_view bodyContentType) = 0;
 
-    /// The destructor of a class that derives from this one calls it first, so that no request of the client uses a
-    /// part that is already gone. It waits until no other thread uses the client.
-    void EndLifetime() { FLifetime.End(); }
+    /// The destructor of each class that derives from this one calls it first, so that no request of the client uses a
+    /// part that is already gone. It waits until no other thread uses the client, and aborts the program when a more
+    /// derived class left it out while another thread used the client, or when the calling thread is using it.
+    void EndLifetime() { FLifetime.End(typeid(*this)); }
 
     /// Each calls its handler.
     virtual void DoProgress(TStream& data, std::int64_t bytesRead, std::int64_t totalBytes);
@@ -125,9 +131,10 @@ private:
     TCvHTTRedirectPolicy FRedirectPolicy = rdpDisallowHttpsToHttp;
     TCvOAuth FOAuth;
     bool FRequestingOAuthToken = false;
-    std::weak_ptr<TCvHTTPSessionBase> FSession;
+    /// Ended, until a session is set or made.
+    TCvThreadSafeObject<TLeaseReference<TCvHTTPSessionBase>> FSession;
     /// Its requests use the client through leases of this, and its destruction waits for them.
-    TCvLifetime<TCvHTTPClientBase> FLifetime{this};
+    TLifetime<TCvHTTPClientBase> FLifetime{this, "EndLifetime()"};
 };
 
 }  // namespace corvane

@@ -168,7 +168,7 @@ void TCvHTTPClientBase::Describe(TCvTypeBuilder<TCvHTTPClientBase, TComponent>& 
     type.Property("TimeOuts", &Self::GetTimeOuts);
     type.Property("OAuth", &Self::GetOAuth);
     type.Property(
-        "Session", [](Self& client) { return client.FSession.lock().get(); }, &Self::SetSession);
+        "Session", [](Self& client) { return client.FSession.Lock()->Lease().get(); }, &Self::SetSession);
 }
 
 void TCvWinHTTPClient::Describe(TCvTypeBuilder<TCvWinHTTPClient, TCvHTTPClientBase>&) {}

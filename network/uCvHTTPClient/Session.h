@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "network/uCvHTTPClient/Connections.h"
-#include "network/uCvHTTPClient/Lifetime.h"
+#include "platform/rtl/Lease.h"
 
 namespace corvane {
 
 /// What TCvWinHTTPSession and TCvWinINetSession share. Clients on several threads may use one session; its settings are
-/// changed, and it is destroyed, while none does.
+/// changed while none does. Its destruction waits while one does, so the destructor of each derived class begins with
+/// `EndLifetime()`, as with a client.
 class TCvHTTPSessionBase : public TCvComponent, public ICvHTTPSession {
 public:
     ~TCvHTTPSessionBase() override {
@@ -44,7 +45,7 @@ protected:
     TCvHTTPSessionBase(TComponent* owner, std::string_view userAgent, TCvHTTPCloseHandle close);
 
     /// As TCvHTTPClientBase::EndLifetime.
-    void EndLifetime() { FLifetime.End(); }
+    void EndLifetime() { FLifetime.End(typeid(*this)); }
 
     virtual HINTERNET OpenSession() = 0;
     virtual HINTERNET OpenConnection(HINTERNET session, const TCvURLData& server) = 0;
@@ -74,7 +75,7 @@ private:
     std::string FProxyServer;
     TCvHTTPAccessType FAccessType = atDefault;
     /// Clients and requests on any thread use the session through leases of this, and its destruction waits for them.
-    TCvLifetime<TCvHTTPSessionBase> FLifetime{this};
+    TLifetime<TCvHTTPSessionBase> FLifetime{this, "EndLifetime()"};
 };
 
 }  // namespace corvane

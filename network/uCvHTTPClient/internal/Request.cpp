@@ -25,8 +25,8 @@ TCvHTTPRequestBase::TCvHTTPRequestBase(const TCvHTTPLibrary& library, TCvHTTPCli
       FProxyCredentials(client.GetProxyCredentials()),
       FSecurityFlags(client.GetSecurityFlags()),
       FLibrary(library),
-      FHTTPClient(client.FLifetime.GetWeak()),
-      FSession(client.GetSession().FLifetime.GetWeak()),
+      FHTTPClient(client.FLifetime.GetReference()),
+      FSession(client.GetSession().FLifetime.GetReference()),
       FURL(CvTrim(url)),
       FTimeOuts(client.GetTimeOuts()),
       FBody(std::move(body)),
@@ -41,7 +41,7 @@ TCvHTTPRequestBase::TCvHTTPRequestBase(const TCvHTTPLibrary& library, TCvHTTPCli
 }
 
 TCvHTTPRequestBase::~TCvHTTPRequestBase() {
-    if (const TCvLease<TCvHTTPSessionBase> session(FSession); session && FCloseConnection)
+    if (const TLease<TCvHTTPSessionBase> session = FSession.Lease(); session && FCloseConnection)
         session->FConnections.RemoveConnection(*FConnection);
 }
 
@@ -87,15 +87,15 @@ std::string TCvHTTPRequestBase::ExtractHeader(std::string_view name) {
     return value;
 }
 
-TCvLease<TCvHTTPClientBase> TCvHTTPRequestBase::GetClient() const {
-    TCvLease<TCvHTTPClientBase> client(FHTTPClient);
+TLease<TCvHTTPClientBase> TCvHTTPRequestBase::GetClient() const {
+    TLease<TCvHTTPClientBase> client = FHTTPClient.Lease();
     if (!client)
         throw EAbort("The client has already been destroyed!");
     return client;
 }
 
-TCvLease<TCvHTTPSessionBase> TCvHTTPRequestBase::GetSession() const {
-    TCvLease<TCvHTTPSessionBase> session(FSession);
+TLease<TCvHTTPSessionBase> TCvHTTPRequestBase::GetSession() const {
+    TLease<TCvHTTPSessionBase> session = FSession.Lease();
     if (!session)
         throw EAbort("The session has already been destroyed!");
     return session;
@@ -231,7 +231,7 @@ void TCvHTTPRequestBase::FireOnRequestError(TErrorCode errorCode) {
 }
 
 void TCvHTTPRequestBase::ReportProgress(TStream& data, std::int64_t bytesRead, std::int64_t totalBytes) const {
-    if (const TCvLease<TCvHTTPClientBase> client(FHTTPClient); client)
+    if (const TLease<TCvHTTPClientBase> client = FHTTPClient.Lease())
         client->DoProgress(data, bytesRead, totalBytes);
 }
 

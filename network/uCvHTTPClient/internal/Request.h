@@ -66,8 +66,8 @@ protected:
     virtual void Exchange() = 0;
 
     /// These three raise EAbort when what they give is gone. The client and the session live while their lease does.
-    TCvLease<TCvHTTPClientBase> GetClient() const;
-    TCvLease<TCvHTTPSessionBase> GetSession() const;
+    TLease<TCvHTTPClientBase> GetClient() const;
+    TLease<TCvHTTPSessionBase> GetSession() const;
     HINTERNET GetHandle() const;
 
     bool IsSecure() const;
@@ -109,8 +109,8 @@ private:
     void KeepCookies(const TCvHTTPHeaderList& responseHeaders) const;
 
     const TCvHTTPLibrary& FLibrary;
-    const std::weak_ptr<TCvHTTPClientBase> FHTTPClient;
-    const std::weak_ptr<TCvHTTPSessionBase> FSession;
+    const TLeaseReference<TCvHTTPClientBase> FHTTPClient;
+    const TLeaseReference<TCvHTTPSessionBase> FSession;
     const std::string FURL;
     TCvURLData FURLData;
     const TCvHTTPTimeOuts FTimeOuts;

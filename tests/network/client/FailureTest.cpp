@@ -106,13 +106,59 @@ TEST_P(Failure, WhatOutlivesItsClientOrSessionAborts) {
     EXPECT_EQ(Get(server.Url()), "ok");
 }
 
+/// Two levels below a client of either kind, with state and an override at each; `Careful` says whether the lowest
+/// class ends the client's lifetime first, as it must.
+template <class Client>
+class TMiddleClient : public Client {
+public:
+    ~TMiddleClient() override { this->EndLifetime(); }
+
+protected:
+    void DoProgress(TStream& data, std::int64_t bytesRead, std::int64_t totalBytes) override {
+        if (FMiddle == "middle")
+            Client::DoProgress(data, bytesRead, totalBytes);
+    }
+
+private:
+    std::string FMiddle = "middle";
+};
+
+template <class Client, bool Careful>
+class TLeafClient : public TMiddleClient<Client> {
+public:
+    ~TLeafClient() override {
+        if (Careful)
+            this->EndLifetime();
+    }
+    /// Told after each piece whether the override still found its state.
+    std::atomic<bool>* Intact = nullptr;
+
+protected:
+    void DoProgress(TStream& data, std::int64_t bytesRead, std::int64_t totalBytes) override {
+        TMiddleClient<Client>::DoProgress(data, bytesRead, totalBytes);
+        if (Intact)
+            *Intact = FLeaf == "leaf";
+    }
+
+private:
+    std::string FLeaf = "leaf";
+};
+
+template <bool Careful>
+std::unique_ptr<TCvHTTPClientBase> MakeLeafClient(bool winHTTP, std::atomic<bool>* intact = nullptr) {
+    const auto make = [intact](auto* client) {
+        client->Intact = intact;
+        return std::unique_ptr<TCvHTTPClientBase>(client);
+    };
+    if (winHTTP)
+        return make(new TLeafClient<TCvWinHTTPClient, Careful>);
+    return make(new TLeafClient<TCvWinINetClient, Careful>);
+}
+
 TEST_P(Failure, DestroyingAClientWaitsWhileAnotherThreadUsesIt) {
     const TScriptedServer server(Reply("200 OK", "body"));
-    std::unique_ptr<TCvHTTPClientBase> client;
-    if (IsWinHTTP())
-        client = std::make_unique<TCvWinHTTPClient>();
-    else
-        client = std::make_unique<TCvWinINetClient>();
+    std::atomic<bool> leafIntact = false;
+    std::unique_ptr<TCvHTTPClientBase> client = MakeLeafClient<true>(IsWinHTTP(), &leafIntact);
     TEvent entered;
     TEvent release;
     std::atomic<bool> destroyed = false;
@@ -131,12 +177,30 @@ TEST_P(Failure, DestroyingAClientWaitsWhileAnotherThreadUsesIt) {
     });
     EXPECT_FALSE(Eventually([&] { return destroyed.load(); }, 200));
     release.SetEvent();
-    destroying.get();
     EXPECT_THAT(reading.get(), testing::AnyOf("", StartsWith("EAbort: ")));
+    destroying.get();
     EXPECT_TRUE(intact);
+    EXPECT_TRUE(leafIntact);
 }
 
-TEST(ClientLifetime, AHandlerThatDestroysItsOwnClientFailsAtOnce) {
+TEST(ClientLifetimeDeathTest, AClientUsedElsewhereAbortsWhenALowerClassDoesNotEndItFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool winHTTP : {true, false}) {
+        const auto useElsewhereAndDestroy = [winHTTP]<bool Careful>(std::bool_constant<Careful>) {
+            const TScriptedServer server(Reply("200 OK", "body"));
+            std::unique_ptr<TCvHTTPClientBase> client = MakeLeafClient<Careful>(winHTTP);
+            std::async(std::launch::async, [&] { client->Request(httpGET, server.Url())->GetResponse(); }).get();
+            client.reset();
+        };
+        EXPECT_DEATH(useElsewhereAndDestroy(std::false_type()),
+                     "A .*TLeafClient<.*> was destroyed while another thread could use it: the destructor of "
+                     ".*TLeafClient<.*> must begin with EndLifetime\\(\\)\\.")
+            << winHTTP;
+        useElsewhereAndDestroy(std::true_type());
+    }
+}
+
+TEST(ClientLifetimeDeathTest, AHandlerThatDestroysItsOwnClientFailsAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
