@@ -69,24 +69,29 @@ void TRequest::Send(std::string_view body) {
         FTransfer->Abandon();
     FTransfer.reset();
     FBody = body;
+    FDigestRetries = 0;
     StartTransfer();
     FTransfer->WaitUntilSent();
 }
 
 void TRequest::ReceiveResponse() {
     Require(FTransfer.has_value(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-    for (FTransfer->WaitForHead(); FollowRedirect() || IsStaleDigestNonce(); FTransfer->WaitForHead()) {
+    for (FTransfer->WaitForHead(); FollowRedirect() || AnswersDigestAgain(); FTransfer->WaitForHead()) {
         FTransfer->Abandon();
         StartTransfer();
     }
 }
 
-bool TRequest::IsStaleDigestNonce() {
-    // Credentials that only came with an old nonce are answered once more, with the new one.
-    if (!FAnsweredDigest || FAnsweredStaleNonce || GetResponse().GetStatus() != 401 ||
-        !FConnection->Session->IsDigestNonceStale(FUrl.Origin))
+bool TRequest::AnswersDigestAgain() {
+    // This response's own challenge decides, since clients on other threads change the session's meanwhile. A stale
+    // nonce says that the password was right; each time the next answer has a newer nonce, or a count of its own.
+    constexpr int cMaxDigestRetries = 3;
+    if (FDigestRetries == cMaxDigestRetries || GetResponse().GetStatus() != 401)
         return false;
-    FAnsweredStaleNonce = true;
+    const std::optional<TDigestChallenge> challenge = FindDigestChallenge(GetResponse(), "WWW-Authenticate");
+    if (!challenge || !(FAnsweredDigest ? challenge->Stale : FLibcurlMayAnswerDigest))
+        return false;
+    ++FDigestRetries;
     return true;
 }
 
@@ -100,6 +105,7 @@ void TRequest::StartTransfer() {
 void TRequest::AnswerKnownDigestChallenge(THop& hop) {
     const TLogon& logon = hop.Settings.Server;
     FAnsweredDigest = false;
+    FLibcurlMayAnswerDigest = false;
     if (logon.IsEmpty() || (logon.Scheme != 0 && logon.Scheme != WINHTTP_AUTH_SCHEME_DIGEST))
         return;
     if (auto answer = FConnection->Session->AnswerDigestChallenge(hop.Url.Origin, logon, hop.Verb, hop.Url.Resource)) {
@@ -109,6 +115,8 @@ void TRequest::AnswerKnownDigestChallenge(THop& hop) {
     } else if (logon.Scheme == WINHTTP_AUTH_SCHEME_DIGEST) {
         // Without a challenge in hand libcurl would send the body once only to be asked; the caller answers the 401.
         hop.Settings.Server = {};
+    } else {
+        FLibcurlMayAnswerDigest = true;
     }
 }
 

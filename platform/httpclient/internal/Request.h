@@ -41,8 +41,9 @@ public:
 
 private:
     void StartTransfer();
-    /// Whether the response refused a Digest answer only for its nonce, the first time.
-    bool IsStaleDigestNonce();
+    /// Whether the response refused a Digest answer that the session answers better, and may be asked again: one whose
+    /// nonce had gone stale, or one of libcurl's, whose count another client of the session may have sent first.
+    bool AnswersDigestAgain();
     THop MakeHop() const;
     /// Answers the origin's known Digest challenge in place of libcurl, which would first ask again.
     void AnswerKnownDigestChallenge(THop& hop);
@@ -63,9 +64,11 @@ private:
     /// The origin that the server credentials are for.
     std::string FLogonOrigin;
     bool FLogonOverridesHeader = false;
-    /// Whether the current hop answered a Digest challenge, and whether it was the answer to a stale nonce.
+    /// Whether the current hop answered a Digest challenge itself, or left that to libcurl; how often it answered
+    /// again.
     bool FAnsweredDigest = false;
-    bool FAnsweredStaleNonce = false;
+    bool FLibcurlMayAnswerDigest = false;
+    int FDigestRetries = 0;
     TCancellation FCancellation;
     std::optional<TTransfer> FTransfer;
 };

@@ -79,9 +79,29 @@ std::optional<std::string> TSession::ProxyFor(const TUrl& url) const {
     return forAnyScheme;
 }
 
+namespace {
+
+/// How many of an origin's latest nonces keep their counts: a server that gives one nonce to all for a while may still
+/// send an earlier one in a reply that was on its way.
+constexpr size_t cKeptNonceCounts = 8;
+
+}  // namespace
+
 void TSession::KeepDigestChallenge(const std::string& origin, TDigestChallenge challenge, bool answered) {
-    challenge.NonceCount = answered ? 1 : 0;
-    (*FDigestChallenges.Lock())[origin] = std::move(challenge);
+    const auto challenges = FDigestChallenges.Lock();
+    TDigestOrigin& kept = (*challenges)[origin];
+    auto& counts = kept.Counts;
+    std::uint32_t count = answered ? 1 : 0;
+    const auto before = std::ranges::find(counts, challenge.Nonce, &std::pair<std::string, std::uint32_t>::first);
+    if (before != counts.end()) {
+        count = std::max(count, before->second);
+        counts.erase(before);
+    }
+    if (counts.size() == cKeptNonceCounts)
+        counts.erase(counts.begin());
+    counts.emplace_back(challenge.Nonce, count);
+    challenge.NonceCount = count;
+    kept.Challenge = std::move(challenge);
 }
 
 std::optional<std::string> TSession::AnswerDigestChallenge(const std::string& origin, const TLogon& logon,
@@ -90,13 +110,10 @@ std::optional<std::string> TSession::AnswerDigestChallenge(const std::string& or
     const auto found = challenges->find(origin);
     if (found == challenges->end())
         return std::nullopt;
-    return AnswerDigest(found->second, logon, method, uri);
-}
-
-bool TSession::IsDigestNonceStale(const std::string& origin) const {
-    const auto challenges = FDigestChallenges.Lock();
-    const auto found = challenges->find(origin);
-    return found != challenges->end() && found->second.Stale;
+    TDigestChallenge& challenge = found->second.Challenge;
+    std::string answer = AnswerDigest(challenge, logon, method, uri);
+    found->second.Counts.back().second = challenge.NonceCount;  // the challenge is always the newest of them
+    return answer;
 }
 
 TChannel::TChannel(TTlsPolicy policy) : Tls(std::move(policy)), Multi(curl_multi_init(), curl_multi_cleanup) {

@@ -47,13 +47,13 @@ public:
     std::optional<std::string> ProxyFor(const TUrl& url) const;
 
     /// Remembers the latest Digest challenge of an origin, so that later requests answer it without asking.
-    /// `answered` counts an answer that libcurl is about to give.
+    /// `answered` counts an answer that libcurl is about to give. A nonce that came before goes on from the counts that
+    /// were sent for it, by whichever client of the session. Thread-safe.
     void KeepDigestChallenge(const std::string& origin, TDigestChallenge challenge, bool answered);
-    /// An Authorization value for the origin's last challenge, with its next nonce count; nothing without one.
+    /// An Authorization value for the origin's last challenge, with a nonce count that no other answer of the session
+    /// has had; nothing without a challenge. Thread-safe.
     std::optional<std::string> AnswerDigestChallenge(const std::string& origin, const TLogon& logon,
                                                      std::string_view method, std::string_view uri);
-    /// Whether the origin's last challenge said that the nonce, not the password, was the trouble.
-    bool IsDigestNonceStale(const std::string& origin) const;
 
 private:
     const std::string FUserAgent;
@@ -63,7 +63,12 @@ private:
     std::atomic<bool> FClosed = false;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> FJarLocks;
     std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> FCookieJar{nullptr, curl_share_cleanup};
-    TCvThreadSafeObject<std::map<std::string, TDigestChallenge>> FDigestChallenges;
+    struct TDigestOrigin {
+        TDigestChallenge Challenge;
+        /// The last count sent for each of the latest nonces, newest last.
+        std::vector<std::pair<std::string, std::uint32_t>> Counts;
+    };
+    TCvThreadSafeObject<std::map<std::string, TDigestOrigin>> FDigestChallenges;
 };
 
 /// Runs one transfer at a time, and keeps its sockets open for the next.

@@ -1,4 +1,7 @@
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "network/uCvHTTPServer.h"
 #include "platform/common/Codings.h"
@@ -76,6 +79,76 @@ TEST_P(Authentication, DigestAnswersTheChallengeInHandAndLaterOnesAtOnce) {
     }
     Client.SetCredentials(Credentials("ann", "wrong"));
     EXPECT_EQ(CodeOfGet(url), 12015);
+}
+
+/// Answers Digest as a server does whose nonce changes with time, not with each challenge: all clients are given the
+/// same one, an earlier one is stale, and a count that has been seen for the nonce before is refused.
+class TSharedNonceServer {
+public:
+    std::string Answer(const TSeenRequest& request) {
+        const std::string authorization = request.Header("Authorization");
+        const auto field = [&](std::string_view name) {
+            return std::string(Cut(Cut(authorization, Concat(name, "=\"")).After, "\"").Before);
+        };
+        const std::string count(Cut(Cut(authorization, "nc=").After, ",").Before);
+        const std::scoped_lock lock(FLock);
+        const bool answered = authorization.starts_with("Digest ");
+        if (answered && field("nonce") == FNonce) {
+            if (++FAnswers[Concat(FNonce, "/", count)] > 1)
+                return Challenge(false);
+            if (++FAccepted % 7 == 0)
+                FNonce = "n" + std::to_string(FAccepted);
+            return Reply("200 OK", "ok");
+        }
+        return Challenge(answered);
+    }
+    /// Each nonce and count that was sent more than once.
+    std::vector<std::string> Repeated() const {
+        const std::scoped_lock lock(FLock);
+        std::vector<std::string> repeated;
+        for (const auto& [answer, times] : FAnswers)
+            if (times > 1)
+                repeated.push_back(answer);
+        return repeated;
+    }
+
+private:
+    std::string Challenge(bool stale) const {
+        return Reply("401 No", "",
+                     Concat(R"(WWW-Authenticate: Digest realm="r", qop="auth", nonce=")", FNonce,
+                            stale ? R"(", stale=true)" : "\"", "\r\n"));
+    }
+
+    mutable std::mutex FLock;
+    std::string FNonce = "n0";
+    int FAccepted = 0;
+    std::map<std::string, int> FAnswers;
+};
+
+TEST_P(Authentication, DigestOnASessionThatClientsOnSeveralThreadsShareNeverFails) {
+    for (const TCvHTTPAuthentication authentication : {authNone, authDigest}) {
+        TSharedNonceServer digest;
+        const TScriptedServer server([&](const TSeenRequest& request) { return digest.Answer(request); });
+        TCvHTTPSession session(IsWinHTTP());
+        std::atomic<int> failures = 0;
+        {
+            std::vector<std::jthread> threads;
+            for (int i = 0; i < 4; ++i)
+                threads.emplace_back([&] {
+                    TCvHTTPClient client(IsWinHTTP());
+                    client.SetSession(&session);
+                    client.SetAuthentication(authentication);
+                    client.SetCredentials(Credentials("ann", "secret"));
+                    for (int call = 0; call < 10; ++call)
+                        failures += !ErrorOf([&] { client.Request(httpGET, server.Url())->GetResponse(); }).empty();
+                });
+        }
+        EXPECT_EQ(failures, 0) << authentication;
+        // What the session answers has counts of its own. Only libcurl, which answers the first challenge of a client
+        // that has none in hand, can send the first count that another client sent too.
+        for (const std::string& repeated : digest.Repeated())
+            EXPECT_TRUE(authentication == authNone && repeated.ends_with("/00000001")) << repeated;
+    }
 }
 
 TEST_P(Authentication, DigestAnswersAStaleNonceOnceWithTheNewOne) {
