@@ -84,12 +84,14 @@ void TRequest::ReceiveResponse() {
 
 bool TRequest::AnswersDigestAgain() {
     // This response's own challenge decides, since clients on other threads change the session's meanwhile. A stale
-    // nonce says that the password was right; each time the next answer has a newer nonce, or a count of its own.
+    // nonce says that the password was right. The first count of a nonce is also the one that libcurl sends when it
+    // answers for a client that had no challenge in hand, so either may have been refused only for the other's sake.
+    // Each time the next answer has a newer nonce, or a count that nobody has sent.
     constexpr int cMaxDigestRetries = 3;
     if (FDigestRetries == cMaxDigestRetries || GetResponse().GetStatus() != 401)
         return false;
     const std::optional<TDigestChallenge> challenge = FindDigestChallenge(GetResponse(), "WWW-Authenticate");
-    if (!challenge || !(FAnsweredDigest ? challenge->Stale : FLibcurlMayAnswerDigest))
+    if (!challenge || !(FAnsweredDigest ? challenge->Stale || FAnsweredNonceCount == 1 : FLibcurlMayAnswerDigest))
         return false;
     ++FDigestRetries;
     return true;
@@ -109,9 +111,10 @@ void TRequest::AnswerKnownDigestChallenge(THop& hop) {
     if (logon.IsEmpty() || (logon.Scheme != 0 && logon.Scheme != WINHTTP_AUTH_SCHEME_DIGEST))
         return;
     if (auto answer = FConnection->Session->AnswerDigestChallenge(hop.Url.Origin, logon, hop.Verb, hop.Url.Resource)) {
-        hop.Head.Add("Authorization", *answer, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+        hop.Head.Add("Authorization", answer->first, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
         hop.Settings.Server = {};
         FAnsweredDigest = true;
+        FAnsweredNonceCount = answer->second;
     } else if (logon.Scheme == WINHTTP_AUTH_SCHEME_DIGEST) {
         // Without a challenge in hand libcurl would send the body once only to be asked; the caller answers the 401.
         hop.Settings.Server = {};

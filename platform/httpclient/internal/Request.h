@@ -42,7 +42,8 @@ public:
 private:
     void StartTransfer();
     /// Whether the response refused a Digest answer that the session answers better, and may be asked again: one whose
-    /// nonce had gone stale, or one of libcurl's, whose count another client of the session may have sent first.
+    /// nonce had gone stale, or one with the first count, which libcurl may have sent for another client of the
+    /// session.
     bool AnswersDigestAgain();
     THop MakeHop() const;
     /// Answers the origin's known Digest challenge in place of libcurl, which would first ask again.
@@ -67,6 +68,7 @@ private:
     /// Whether the current hop answered a Digest challenge itself, or left that to libcurl; how often it answered
     /// again.
     bool FAnsweredDigest = false;
+    std::uint32_t FAnsweredNonceCount = 0;
     bool FLibcurlMayAnswerDigest = false;
     int FDigestRetries = 0;
     TCancellation FCancellation;

@@ -104,8 +104,10 @@ void TSession::KeepDigestChallenge(const std::string& origin, TDigestChallenge c
     kept.Challenge = std::move(challenge);
 }
 
-std::optional<std::string> TSession::AnswerDigestChallenge(const std::string& origin, const TLogon& logon,
-                                                           std::string_view method, std::string_view uri) {
+std::optional<std::pair<std::string, std::uint32_t>> TSession::AnswerDigestChallenge(const std::string& origin,
+                                                                                     const TLogon& logon,
+                                                                                     std::string_view method,
+                                                                                     std::string_view uri) {
     const auto challenges = FDigestChallenges.Lock();
     const auto found = challenges->find(origin);
     if (found == challenges->end())
@@ -113,7 +115,7 @@ std::optional<std::string> TSession::AnswerDigestChallenge(const std::string& or
     TDigestChallenge& challenge = found->second.Challenge;
     std::string answer = AnswerDigest(challenge, logon, method, uri);
     found->second.Counts.back().second = challenge.NonceCount;  // the challenge is always the newest of them
-    return answer;
+    return std::pair(std::move(answer), challenge.NonceCount);
 }
 
 TChannel::TChannel(TTlsPolicy policy) : Tls(std::move(policy)), Multi(curl_multi_init(), curl_multi_cleanup) {

@@ -51,9 +51,11 @@ public:
     /// were sent for it, by whichever client of the session. Thread-safe.
     void KeepDigestChallenge(const std::string& origin, TDigestChallenge challenge, bool answered);
     /// An Authorization value for the origin's last challenge, with a nonce count that no other answer of the session
-    /// has had; nothing without a challenge. Thread-safe.
-    std::optional<std::string> AnswerDigestChallenge(const std::string& origin, const TLogon& logon,
-                                                     std::string_view method, std::string_view uri);
+    /// has had, and that count; nothing without a challenge. Thread-safe.
+    std::optional<std::pair<std::string, std::uint32_t>> AnswerDigestChallenge(const std::string& origin,
+                                                                               const TLogon& logon,
+                                                                               std::string_view method,
+                                                                               std::string_view uri);
 
 private:
     const std::string FUserAgent;

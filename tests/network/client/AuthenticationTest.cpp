@@ -144,10 +144,10 @@ TEST_P(Authentication, DigestOnASessionThatClientsOnSeveralThreadsShareNeverFail
                 });
         }
         EXPECT_EQ(failures, 0) << authentication;
-        // What the session answers has counts of its own. Only libcurl, which answers the first challenge of a client
-        // that has none in hand, can send the first count that another client sent too.
+        // What the session answers has counts of its own. Only libcurl, which answers a challenge that came while the
+        // session had none of that nonce in hand, can send the first count that another client sent too.
         for (const std::string& repeated : digest.Repeated())
-            EXPECT_TRUE(authentication == authNone && repeated.ends_with("/00000001")) << repeated;
+            EXPECT_THAT(repeated, testing::EndsWith("/00000001"));
     }
 }
 
