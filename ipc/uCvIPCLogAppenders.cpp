@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "network/uCvWinHTTP.h"
 #include "platform/net/Processes.h"
 #include "platform/rtl/Immortal.h"
+#include "platform/rtl/Text.h"
 
 namespace corvane {
 namespace {
@@ -25,6 +27,8 @@ constexpr int cHttpTimeOut = 100;
 /// How many records wait for a viewer that does not read, and for how long one waits for room among them.
 constexpr size_t cPipeQueueLength = 1000;
 constexpr std::chrono::milliseconds cPipeWait{cHttpTimeOut};
+/// How often the sending thread looks whether a connection that is being made is there.
+constexpr std::chrono::milliseconds cConnectingPoll{5};
 
 [[maybe_unused]] const bool cRegistered = [] {
     RegisteredAppenders().Add<TCvTracelensAppenderClient>();
@@ -32,39 +36,64 @@ constexpr std::chrono::milliseconds cPipeWait{cHttpTimeOut};
     return true;
 }();
 
-/// The process's one writer of that kind, which is made from the arguments when nobody holds one.
+/// The process's one writer of that kind for the key, which is made from the arguments when nobody holds one.
 template <class Writer, class... Args>
-std::shared_ptr<Writer> SharedWriter(const Args&... args) {
-    static TImmortal<TCvThreadSafeObject<std::weak_ptr<Writer>>> living;
-    const auto current = living->Lock();
-    std::shared_ptr<Writer> writer = current->lock();
+std::shared_ptr<Writer> SharedWriter(const std::string& key, const Args&... args) {
+    static TImmortal<TCvThreadSafeObject<std::map<std::string, std::weak_ptr<Writer>>>> living;
+    const auto writers = living->Lock();
+    std::erase_if(*writers, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<Writer>& entry = (*writers)[key];
+    std::shared_ptr<Writer> writer = entry.lock();
     if (!writer)
-        *current = writer = std::make_shared<Writer>(args...);
+        entry = writer = std::make_shared<Writer>(args...);
     return writer;
 }
 
-/// Gives an appender that has no window one that calls `reconnect` when the viewer announces itself.
-void ListenForViewer(std::optional<TBroadcastWindow>& window, std::function<void()> reconnect) {
-    if (window)
-        return;
-    window.emplace([onStarted = std::move(reconnect)](TMessage& message) {
-        if (message.Msg != WM_TRACELENS_STARTED)
-            return;
-        onStarted();
-        message.Result = 1;
-    });
+bool IsUsable(const std::shared_ptr<TCvNamedPipeClient>& client) {
+    if (!client)
+        return false;
+    const TCvNamedPipeClientStatus status = client->GetStatus();
+    return status == npcsConnecting || status == npcsConnected;
 }
 
 }  // namespace
 
-const std::uint32_t WM_TRACELENS_STARTED = RegisterWindowMessage(cViewerId);
+std::string TracelensPipeName(std::string_view instance) {
+    return instance.empty() ? std::string(cViewerId) : Concat(cViewerId, "-", instance);
+}
+
+std::uint32_t TracelensStartedMessage(std::string_view instance) {
+    return RegisterWindowMessage(TracelensPipeName(instance));
+}
+
+const std::uint32_t WM_TRACELENS_STARTED = TracelensStartedMessage({});
+
+void TCvTracelensAppender::SetConfig(const ICvLogConfigurator& config) {
+    const std::scoped_lock lock(FLock);
+    FInstance = config.GetSetting(GetName(), "Instance").value_or("");
+}
+
+void TCvTracelensAppender::ListenForViewer(std::function<void()> reconnect) {
+    if (FWindow)
+        return;
+    FWindow.emplace(
+        [started = TracelensStartedMessage(FInstance), onStarted = std::move(reconnect)](TMessage& message) {
+            if (message.Msg != started)
+                return;
+            onStarted();
+            message.Result = 1;
+        });
+}
 
 /// Thread-safe. Records go out on a thread of the writer's own, so that a viewer that does not read holds up nobody who
-/// logs: when the queue is full, a record waits at most `cPipeWait` for room, and once one has waited in vain the rest
-/// are dropped at once until the viewer reads again. The viewer then learns how many were dropped.
+/// logs: records wait while the connection is being made, and when the queue is full, a record waits at most
+/// `cPipeWait` for room, and once one has waited in vain the rest are dropped at once until the viewer reads again.
+/// Records are dropped as well while there is no connection. The viewer learns how many before the next record.
 class TCvPipeWriter {
 public:
-    TCvPipeWriter() : FState(std::make_shared<TState>()) { std::thread(&TCvPipeWriter::Send, FState).detach(); }
+    explicit TCvPipeWriter(std::string instance) : FInstance(std::move(instance)), FState(std::make_shared<TState>()) {
+        std::thread(&TCvPipeWriter::Send, FState).detach();
+    }
 
     ~TCvPipeWriter() {
         std::shared_ptr<TCvNamedPipeClient> client;
@@ -84,28 +113,33 @@ public:
         }
     }
 
-    /// Starts to connect, unless it is connected or there is no viewer.
+    /// Starts to connect, unless it is connected or connecting, or there is no viewer. What waits, and the count of
+    /// what was dropped, go to the new connection.
     void CheckActive() noexcept try {
-        if (GetConnectedClient() || !CvProcessExists(cViewerProgram))
+        if (IsUsable(GetClient()) || !CvProcessExists(cViewerProgram, FInstance))
             return;
         // A client belongs to the thread that made it, and this may be another one than last time.
         auto client = std::make_shared<TCvNamedPipeClient>();
-        client->PipeName = cViewerId;
+        client->PipeName = TracelensPipeName(FInstance);
         client->AutoReconnect = false;
         client->Connect(-1);
         const std::scoped_lock lock(FState->Mutex);
         FState->Client.swap(client);
-        FState->Queue.clear();
-        FState->Dropped = 0;
         FState->Stalled = false;
+        FState->Changed.notify_all();
     } catch (const std::exception&) {  // the next announcement is the next chance
     }
 
     void Write(const TCvLogEntry& entry) const noexcept try {
-        if (!GetConnectedClient())
-            return;
-        std::string record = LogRecordToXML(entry);
         TState& state = *FState;
+        {
+            const std::scoped_lock lock(state.Mutex);
+            if (!IsUsable(state.Client)) {
+                ++state.Dropped;
+                return;
+            }
+        }
+        std::string record = LogRecordToXML(entry);
         std::unique_lock lock(state.Mutex);
         if (!state.Stalled && state.Queue.size() >= cPipeQueueLength &&
             !state.Changed.wait_for(lock, cPipeWait, [&] { return state.Queue.size() < cPipeQueueLength; }))
@@ -132,15 +166,14 @@ private:
         bool Stopped = false;
     };
 
-    std::shared_ptr<TCvNamedPipeClient> GetConnectedClient() const {
+    std::shared_ptr<TCvNamedPipeClient> GetClient() const {
         const std::scoped_lock lock(FState->Mutex);
-        const auto& client = FState->Client;
-        return client && client->GetStatus() == npcsConnected ? client : nullptr;
+        return FState->Client;
     }
 
     static std::string DropNotice(std::uint64_t dropped) {
         const std::string message =
-            fmt::format("{} log entries were dropped while the viewer was not reading.", dropped);
+            fmt::format("{} log entries were dropped while the viewer was away or not reading.", dropped);
         return LogRecordToXML(
             {.Sender = "Tracelens", .LoggerName = "Tracelens", .Level = llWarning, .Message = message});
     }
@@ -152,36 +185,49 @@ private:
             state->Changed.wait(lock, [&] { return state->Stopped || !state->Queue.empty(); });
             if (state->Stopped)
                 return;
+            std::shared_ptr<TCvNamedPipeClient> client = state->Client;
+            const TCvNamedPipeClientStatus status = client ? client->GetStatus() : npcsDisconnected;
+            if (status == npcsConnecting) {
+                state->Changed.wait_for(lock, cConnectingPoll, [&] { return state->Stopped; });
+                continue;
+            }
+            if (status != npcsConnected) {
+                DropQueue(*state);
+                continue;
+            }
             std::string record = std::move(state->Queue.front());
             state->Queue.pop_front();
-            const std::uint64_t dropped = std::exchange(state->Dropped, 0);
-            std::shared_ptr<TCvNamedPipeClient> client = state->Client;
-            const TCvNamedPipeClient* const sentWith = client.get();
+            std::uint64_t dropped = std::exchange(state->Dropped, 0);
             lock.unlock();
             state->Changed.notify_all();
             bool sent = false;
             try {
-                if (client && client->GetStatus() == npcsConnected) {
-                    if (dropped)
-                        client->SendMsg(DropNotice(dropped));
-                    client->SendMsg(record);
-                    sent = true;
+                if (dropped) {
+                    client->SendMsg(DropNotice(dropped));
+                    dropped = 0;
                 }
+                client->SendMsg(record);
+                sent = true;
             } catch (const std::exception&) {  // the client notices a broken pipe by itself
             }
             client.reset();  // the last holder ends a client that the writer has given up, outside the lock
             lock.lock();
-            if (sent) {
+            state->Dropped += dropped + (sent ? 0 : 1);
+            if (sent)
                 state->Stalled = false;
-            } else if (state->Client.get() == sentWith) {
-                state->Queue.clear();
-                state->Dropped = 0;
-                state->Stalled = false;
-            }
             state->Changed.notify_all();
         }
     }
 
+    /// What waits for a connection that has gone, or never came, is dropped and counted.
+    static void DropQueue(TState& state) {
+        state.Dropped += state.Queue.size();
+        state.Queue.clear();
+        state.Stalled = false;
+        state.Changed.notify_all();
+    }
+
+    const std::string FInstance;
     const std::shared_ptr<TState> FState;
 };
 
@@ -215,8 +261,8 @@ private:
 void TCvTracelensAppenderClient::Initialize() {
     {
         const std::scoped_lock lock(FLock);
-        FWriter = SharedWriter<TCvPipeWriter>();
-        ListenForViewer(FWindow, [this] { GetWriter()->CheckActive(); });
+        FWriter = SharedWriter<TCvPipeWriter>(FInstance, FInstance);
+        ListenForViewer([this] { GetWriter()->CheckActive(); });
     }
     GetWriter()->CheckActive();
 }
@@ -232,19 +278,20 @@ void TCvTracelensAppenderClient::Write(const TCvLogEntry& entry) {
 }
 
 void TCvTracelensAppenderHttpClient::SetConfig(const ICvLogConfigurator& config) {
+    TCvTracelensAppender::SetConfig(config);
     const std::scoped_lock lock(FLock);
     FURL = config.GetSetting(GetName(), "URL").value_or("");
 }
 
 void TCvTracelensAppenderHttpClient::Initialize() {
     const std::scoped_lock lock(FLock);
-    ListenForViewer(FWindow, [this] { AttachWriter(); });
+    ListenForViewer([this] { AttachWriter(); });
     AttachWriter();
 }
 
 void TCvTracelensAppenderHttpClient::AttachWriter() {
     const std::scoped_lock lock(FLock);
-    FWriter = SharedWriter<TCvHttpWriter>(FURL);
+    FWriter = SharedWriter<TCvHttpWriter>({}, FURL);
 }
 
 std::shared_ptr<TCvHttpWriter> TCvTracelensAppenderHttpClient::GetWriter() {

@@ -1,6 +1,4 @@
-#include <fcntl.h>
-#include <sys/file.h>
-
+#include <atomic>
 #include <csignal>
 #include <future>
 #include <regex>
@@ -41,10 +39,10 @@ size_t CountOf(std::string_view text, std::string_view part) {
     return (text.size() - ReplaceAll(text, part, "").size()) / part.size();
 }
 
-/// The viewer's name, pipe and announcement are the machine's, so these tests take turns with those of every build.
+/// Each test has a viewer instance of its own, which neither a viewer that runs elsewhere on the machine nor another
+/// test can stand in for.
 class Forwarding : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(flock(FTurn.Get(), LOCK_EX), 0); }
     void TearDown() override { Configure(""); }
 
     static void Configure(const std::string& settings) {
@@ -61,9 +59,13 @@ protected:
     }
 
     TCvLogger& Logger = TCvLogger::GetLogger("Shop.Till");
+    const std::string Instance = fmt::format("test-{}-{}", GetCurrentProcessId(), NextInstance());
 
 private:
-    TFileDescriptor FTurn{open("/tmp/corvane-test-viewer.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0644)};
+    static int NextInstance() {
+        static std::atomic<int> last = 0;
+        return ++last;
+    }
 };
 
 TEST(LogRecord, NamesTheCategoryWithoutTheRoot) {
@@ -79,7 +81,9 @@ TEST(LogRecord, NamesTheCategoryWithoutTheRoot) {
 
 class PipeForwarding : public Forwarding {
 protected:
-    static void AddAppender() { Configure("[root]\nAppenders=A\n[A]\nClass=TCvTracelensAppenderClient"); }
+    void AddAppender() const {
+        Configure("[root]\nAppenders=A\n[A]\nClass=TCvTracelensAppenderClient\nInstance=" + Instance);
+    }
 
     /// Logs until the viewer hears it.
     [[nodiscard]] bool Reaches(const TProcess& viewer) {
@@ -89,7 +93,17 @@ protected:
         });
     }
 
-    const std::vector<std::string> ViewerCommand{ProgramPath("Tracelens")};
+    /// The dropped entries that the viewer was told of.
+    static size_t DroppedOf(const std::string& records) {
+        size_t dropped = 0;
+        const std::regex notice("<message>([0-9]+) log entries were dropped while the viewer");
+        for (auto match = std::sregex_iterator(records.begin(), records.end(), notice); match != std::sregex_iterator();
+             ++match)
+            dropped += std::stoul((*match)[1]);
+        return dropped;
+    }
+
+    const std::vector<std::string> ViewerCommand{ProgramPath("Tracelens"), Instance};
 };
 
 TEST_F(PipeForwarding, RecordsHaveThisForm) {
@@ -134,9 +148,38 @@ TEST_F(PipeForwarding, FollowsEachViewerThatAnnouncesItself) {
         LogFromManyThreads();
         EXPECT_TRUE(Eventually([&] { return CountOf(viewer.Output(), "<message>crowd<") == cThreads * cEntries; }));
         EXPECT_THAT(viewer.Output(), Not(HasSubstr("unheard")));
+        EXPECT_GE(DroppedOf(viewer.Output()), 1U);
         viewer.Signal(SIGKILL);
         viewer.Wait();
     }
+}
+
+TEST_F(PipeForwarding, WhatIsLoggedWhileItConnectsArrives) {
+    const TProcess viewer(ViewerCommand);
+    ASSERT_TRUE(viewer.WaitForOutput("ready"));
+    AddAppender();
+    for (int entry = 0; entry < 100; ++entry)
+        Logger.Error("early {}", entry);
+    EXPECT_TRUE(Eventually([&] { return CountOf(viewer.Output(), "<message>early ") == 100; }))
+        << CountOf(viewer.Output(), "<message>early ");
+    EXPECT_EQ(DroppedOf(viewer.Output()), 0U);
+}
+
+TEST_F(PipeForwarding, WhatIsLoggedWithoutAViewerIsCountedAndTold) {
+    AddAppender();
+    constexpr size_t cUnheard = 2000;
+    for (size_t entry = 0; entry < cUnheard; ++entry)
+        Logger.Error("unheard");
+    TProcess viewer(ViewerCommand);
+    size_t sent = 0;
+    ASSERT_TRUE(Eventually([&] {
+        Logger.Error("hello");
+        ++sent;
+        return Eventually([&] { return Contains(viewer.Output(), "<message>hello<"); }, 1000);
+    }));
+    const std::string records = viewer.Output();
+    EXPECT_EQ(CountOf(records, "<message>unheard<"), 0U);
+    EXPECT_EQ(DroppedOf(records) + CountOf(records, "<message>hello<"), cUnheard + sent);
 }
 
 TEST_F(PipeForwarding, AViewerThatDoesNotReadHoldsUpNobody) {
@@ -186,17 +229,17 @@ TEST_F(PipeForwarding, AViewerThatDoesNotReadHoldsUpNobody) {
 
 TEST_F(PipeForwarding, NeverConnectsWithoutTheViewersProcess) {
     TCvNamedPipeServer impostor;
-    impostor.PipeName = "17FE2257-8920-4E50-92C3-1E30D0748C33";
+    impostor.PipeName = TracelensPipeName(Instance);
     impostor.Start();
     AddAppender();
-    BroadcastMessage(WM_TRACELENS_STARTED);
+    BroadcastMessage(TracelensStartedMessage(Instance));
     EXPECT_FALSE(Eventually([&] { return impostor.GetConnections().Count() > 0; }, 200));
 }
 
 TEST_F(PipeForwarding, AnyThreadMayAddAndRemoveTheAppender) {
     const TProcess viewer(ViewerCommand);
     ASSERT_TRUE(viewer.WaitForOutput("ready"));
-    std::async(std::launch::async, AddAppender).get();
+    std::async(std::launch::async, [this] { AddAppender(); }).get();
     EXPECT_TRUE(Reaches(viewer));
 }
 
@@ -215,7 +258,8 @@ protected:
     }
 
     std::string Appender(std::string_view name) const {
-        return fmt::format("[{0}]\nClass=TCvTracelensAppenderHttpClient\nURL={1}{0}\n", name, URL);
+        return fmt::format("[{0}]\nClass=TCvTracelensAppenderHttpClient\nURL={1}{0}\nInstance={2}\n", name, URL,
+                           Instance);
     }
 
     size_t Received(std::string_view text) const { return CountOf(*Posts.Lock(), text); }
@@ -226,7 +270,7 @@ protected:
             log();
             if (Received(text) >= count)
                 return true;
-            BroadcastMessage(WM_TRACELENS_STARTED);
+            BroadcastMessage(TracelensStartedMessage(Instance));
             return false;
         });
     }

@@ -1,4 +1,5 @@
-// Stands in for the log viewer: serves its pipe, announces itself, and prints each record on a line.
+// Stands in for the log viewer: serves its pipe, announces itself, and prints each record on a line. An argument names
+// the viewer instance, which only the appenders with that setting follow.
 
 #include <iostream>
 
@@ -8,12 +9,13 @@
 
 using namespace corvane;
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string instance = argc > 1 ? argv[1] : "";
     TCvNamedPipeServer server;
-    server.PipeName = "17FE2257-8920-4E50-92C3-1E30D0748C33";
+    server.PipeName = TracelensPipeName(instance);
     server.OnDataReceivedS = [](auto, std::string_view record) { std::cout << record << std::endl; };
     server.Start();
-    BroadcastMessage(WM_TRACELENS_STARTED);
+    BroadcastMessage(TracelensStartedMessage(instance));
     std::cout << "ready" << std::endl;
     Application().Run();
 }
