@@ -227,6 +227,28 @@ TEST_F(PipeForwarding, AViewerThatDoesNotReadHoldsUpNobody) {
     viewer.Wait();
 }
 
+TEST_F(PipeForwarding, AViewerThatWasStoppedBeforeTheAppenderStartedGetsEachEntryOrItsCount) {
+    TProcess viewer(ViewerCommand);
+    ASSERT_TRUE(viewer.WaitForOutput("ready"));
+    viewer.Signal(SIGSTOP);
+    AddAppender();
+    constexpr size_t cWhileStopped = 2000;
+    for (size_t entry = 0; entry < cWhileStopped; ++entry)
+        Logger.Error("stopped {}", entry);
+    viewer.Signal(SIGCONT);
+    size_t sent = 0;
+    ASSERT_TRUE(Eventually([&] {
+        Logger.Error("hello");
+        ++sent;
+        return Eventually([&] { return Contains(viewer.Output(), "<message>hello<"); }, 1000);
+    }));
+    const std::string records = viewer.Output();
+    EXPECT_EQ(CountOf(records, "<message>stopped ") + CountOf(records, "<message>hello<") + DroppedOf(records),
+              cWhileStopped + sent);
+    viewer.Signal(SIGKILL);
+    viewer.Wait();
+}
+
 TEST_F(PipeForwarding, NeverConnectsWithoutTheViewersProcess) {
     TCvNamedPipeServer impostor;
     impostor.PipeName = TracelensPipeName(Instance);
