@@ -34,6 +34,31 @@ private:
     char FMark;
 };
 
+/// Deactivates first, as an application server with overrides must.
+class TCarefulAppServer : public TCvAppServer {
+public:
+    ~TCarefulAppServer() override { SetActive(false); }
+};
+
+/// One level further down, with an override of its own and no destructor.
+class TCarelessAppServer : public TCarefulAppServer {
+protected:
+    void DoOnResponseRaw(TCvHTTPServerResponseThread& worker) override { TCarefulAppServer::DoOnResponseRaw(worker); }
+};
+
+TEST(AppServerDeathTest, AServerThatIsDestroyedActiveBelowAClassThatDeactivatesAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto serveAndForget = []<class Server>(std::type_identity<Server>) {
+        Server server;
+        server.SetBindings({Concat("http://127.0.0.1:", std::to_string(FreePort()), "/app")});
+        server.SetActive(true);
+    };
+    EXPECT_DEATH(serveAndForget(std::type_identity<TCarelessAppServer>()),
+                 "A .*TCarelessAppServer was destroyed while it was active: the destructor of .*TCarelessAppServer "
+                 "must begin with SetActive\\(false\\)");
+    serveAndForget(std::type_identity<TCarefulAppServer>());
+}
+
 TEST_F(AppServer, PublishesAComponentForAsLongAsItLives) {
     auto first = std::make_unique<TCalc>();
     first->SetName("Calc");
