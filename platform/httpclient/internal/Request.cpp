@@ -70,6 +70,7 @@ void TRequest::Send(std::string_view body) {
     FTransfer.reset();
     FBody = body;
     FDigestRetries = 0;
+    FRetriedChallenge.reset();
     StartTransfer();
     FTransfer->WaitUntilSent();
 }
@@ -83,16 +84,15 @@ void TRequest::ReceiveResponse() {
 }
 
 bool TRequest::AnswersDigestAgain() {
-    // This response's own challenge decides, since clients on other threads change the session's meanwhile. A stale
-    // nonce says that the password was right. The first count of a nonce is also the one that libcurl sends when it
-    // answers for a client that had no challenge in hand, so either may have been refused only for the other's sake.
-    // Each time the next answer has a newer nonce, or a count that nobody has sent.
+    // This response's own challenge decides, and is the one answered, since clients on other threads change the
+    // session's meanwhile. A stale nonce says that the password was right.
     constexpr int cMaxDigestRetries = 3;
     if (FDigestRetries == cMaxDigestRetries || GetResponse().GetStatus() != 401)
         return false;
-    const std::optional<TDigestChallenge> challenge = FindDigestChallenge(GetResponse(), "WWW-Authenticate");
-    if (!challenge || !(FAnsweredDigest ? challenge->Stale || FAnsweredNonceCount == 1 : FLibcurlMayAnswerDigest))
+    std::optional<TDigestChallenge> challenge = FindDigestChallenge(GetResponse(), "WWW-Authenticate");
+    if (!challenge || !(FAnsweredDigest ? challenge->Stale : FLibcurlMayAnswerDigest))
         return false;
+    FRetriedChallenge = std::move(challenge);
     ++FDigestRetries;
     return true;
 }
@@ -110,11 +110,12 @@ void TRequest::AnswerKnownDigestChallenge(THop& hop) {
     FLibcurlMayAnswerDigest = false;
     if (logon.IsEmpty() || (logon.Scheme != 0 && logon.Scheme != WINHTTP_AUTH_SCHEME_DIGEST))
         return;
-    if (auto answer = FConnection->Session->AnswerDigestChallenge(hop.Url.Origin, logon, hop.Verb, hop.Url.Resource)) {
-        hop.Head.Add("Authorization", answer->first, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+    const TDigestChallenge* const own = FRetriedChallenge ? &*FRetriedChallenge : nullptr;
+    if (auto answer =
+            FConnection->Session->AnswerDigestChallenge(hop.Url.Origin, logon, hop.Verb, hop.Url.Resource, own)) {
+        hop.Head.Add("Authorization", *answer, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
         hop.Settings.Server = {};
         FAnsweredDigest = true;
-        FAnsweredNonceCount = answer->second;
     } else if (logon.Scheme == WINHTTP_AUTH_SCHEME_DIGEST) {
         // Without a challenge in hand libcurl would send the body once only to be asked; the caller answers the 401.
         hop.Settings.Server = {};
@@ -164,6 +165,7 @@ bool TRequest::FollowRedirect() {
 
 void TRequest::MoveTo(TUrl target, int status) {
     FUrl = std::move(target);
+    FRetriedChallenge.reset();
     if ((status == 303 && FVerb != "HEAD") || (status <= 302 && FVerb == "POST")) {
         FVerb = "GET";
         FBodyDropped = true;

@@ -41,9 +41,8 @@ public:
 
 private:
     void StartTransfer();
-    /// Whether the response refused a Digest answer that the session answers better, and may be asked again: one whose
-    /// nonce had gone stale, or one with the first count, which libcurl may have sent for another client of the
-    /// session.
+    /// Whether the request answers the response's Digest challenge, once more or in libcurl's place: when the nonce
+    /// of its answer had gone stale, or when libcurl left the challenge to the session.
     bool AnswersDigestAgain();
     THop MakeHop() const;
     /// Answers the origin's known Digest challenge in place of libcurl, which would first ask again.
@@ -68,7 +67,8 @@ private:
     /// Whether the current hop answered a Digest challenge itself, or left that to libcurl; how often it answered
     /// again.
     bool FAnsweredDigest = false;
-    std::uint32_t FAnsweredNonceCount = 0;
+    /// The challenge of the response that is answered again, which is newer than what the session holds may be.
+    std::optional<TDigestChallenge> FRetriedChallenge;
     bool FLibcurlMayAnswerDigest = false;
     int FDigestRetries = 0;
     TCancellation FCancellation;

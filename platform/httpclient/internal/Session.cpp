@@ -87,35 +87,39 @@ constexpr size_t cKeptNonceCounts = 8;
 
 }  // namespace
 
+std::uint32_t& TSession::TDigestOrigin::CountOf(const std::string& nonce) {
+    auto entry = std::ranges::find(Counts, nonce, &std::pair<std::string, std::uint32_t>::first);
+    if (entry == Counts.end()) {
+        if (Counts.size() == cKeptNonceCounts)
+            Counts.erase(Counts.begin());
+        entry = Counts.emplace(Counts.end(), nonce, 0);
+    }
+    return entry->second;
+}
+
 void TSession::KeepDigestChallenge(const std::string& origin, TDigestChallenge challenge, bool answered) {
     const auto challenges = FDigestChallenges.Lock();
     TDigestOrigin& kept = (*challenges)[origin];
-    auto& counts = kept.Counts;
-    std::uint32_t count = answered ? 1 : 0;
-    const auto before = std::ranges::find(counts, challenge.Nonce, &std::pair<std::string, std::uint32_t>::first);
-    if (before != counts.end()) {
-        count = std::max(count, before->second);
-        counts.erase(before);
-    }
-    if (counts.size() == cKeptNonceCounts)
-        counts.erase(counts.begin());
-    counts.emplace_back(challenge.Nonce, count);
-    challenge.NonceCount = count;
+    std::uint32_t& count = kept.CountOf(challenge.Nonce);
+    if (answered)
+        count = std::max<std::uint32_t>(count, 1);
     kept.Challenge = std::move(challenge);
 }
 
-std::optional<std::pair<std::string, std::uint32_t>> TSession::AnswerDigestChallenge(const std::string& origin,
-                                                                                     const TLogon& logon,
-                                                                                     std::string_view method,
-                                                                                     std::string_view uri) {
+std::optional<std::string> TSession::AnswerDigestChallenge(const std::string& origin, const TLogon& logon,
+                                                           std::string_view method, std::string_view uri,
+                                                           const TDigestChallenge* own) {
     const auto challenges = FDigestChallenges.Lock();
     const auto found = challenges->find(origin);
-    if (found == challenges->end())
+    if (found == challenges->end() && !own)
         return std::nullopt;
-    TDigestChallenge& challenge = found->second.Challenge;
+    TDigestOrigin& kept = found != challenges->end() ? found->second : (*challenges)[origin];
+    TDigestChallenge challenge = own ? *own : kept.Challenge;
+    std::uint32_t& count = kept.CountOf(challenge.Nonce);
+    challenge.NonceCount = count;
     std::string answer = AnswerDigest(challenge, logon, method, uri);
-    found->second.Counts.back().second = challenge.NonceCount;  // the challenge is always the newest of them
-    return std::pair(std::move(answer), challenge.NonceCount);
+    count = challenge.NonceCount;
+    return answer;
 }
 
 TChannel::TChannel(TTlsPolicy policy) : Tls(std::move(policy)), Multi(curl_multi_init(), curl_multi_cleanup) {

@@ -50,12 +50,11 @@ public:
     /// `answered` counts an answer that libcurl is about to give. A nonce that came before goes on from the counts that
     /// were sent for it, by whichever client of the session. Thread-safe.
     void KeepDigestChallenge(const std::string& origin, TDigestChallenge challenge, bool answered);
-    /// An Authorization value for the origin's last challenge, with a nonce count that no other answer of the session
-    /// has had, and that count; nothing without a challenge. Thread-safe.
-    std::optional<std::pair<std::string, std::uint32_t>> AnswerDigestChallenge(const std::string& origin,
-                                                                               const TLogon& logon,
-                                                                               std::string_view method,
-                                                                               std::string_view uri);
+    /// An Authorization value for `own`, or else for the origin's last challenge, with a nonce count that no other
+    /// answer of the session has had; nothing without a challenge. Thread-safe.
+    std::optional<std::string> AnswerDigestChallenge(const std::string& origin, const TLogon& logon,
+                                                     std::string_view method, std::string_view uri,
+                                                     const TDigestChallenge* own = nullptr);
 
 private:
     const std::string FUserAgent;
@@ -69,6 +68,9 @@ private:
         TDigestChallenge Challenge;
         /// The last count sent for each of the latest nonces, newest last.
         std::vector<std::pair<std::string, std::uint32_t>> Counts;
+
+        /// The count of the nonce, 0 when it is new, which may push out the oldest.
+        std::uint32_t& CountOf(const std::string& nonce);
     };
     TCvThreadSafeObject<std::map<std::string, TDigestOrigin>> FDigestChallenges;
 };

@@ -27,6 +27,12 @@ unsigned long CurlSchemes(const TLogon& logon, bool autoLogon) {
     }
 }
 
+bool OffersNTLM(const THead& response) {
+    return std::ranges::any_of(response.Headers, [](const THeader& header) {
+        return CvSameText(header.Name, "WWW-Authenticate") && StartsText(CvTrim(header.Value), "NTLM");
+    });
+}
+
 TErrorCode ErrorCodeOf(CURLcode result) {
     switch (result) {
         case CURLE_OK: return NO_ERROR;
@@ -275,7 +281,7 @@ void TTransfer::Complete(CURLcode result) {
 }
 
 TErrorCode TTransfer::Explain(CURLcode result) const {
-    if (FRefusal)
+    if (FRefusal || FDigestLeftToSession)
         return FRefusal;
     if (result == CURLE_OK)
         return FInHead || FResponse.GetStatus() < 101 ? ERROR_INTERNET_CONNECTION_ABORTED : NO_ERROR;
@@ -323,8 +329,18 @@ void TTransfer::ReceiveHeader(std::string_view line) {
         // libcurl may yet answer a challenge. If it does not, the body or the end of the transfer tells.
         const int status = FResponse.GetStatus();
         if (status == 401)
-            if (auto challenge = FindDigestChallenge(FResponse, "WWW-Authenticate"))
-                FConnection.Session->KeepDigestChallenge(FOrigin, std::move(*challenge), FLibcurlAnswersDigest);
+            if (auto challenge = FindDigestChallenge(FResponse, "WWW-Authenticate")) {
+                // libcurl would answer with the first count of the nonce, which other clients of the session may be
+                // sending too; the session's answers have counts of their own. So the transfer ends here, with this
+                // response, and the request answers again. libcurl's choice of NTLM stands.
+                FDigestLeftToSession = FLibcurlAnswersDigest && !OffersNTLM(FResponse);
+                FConnection.Session->KeepDigestChallenge(FOrigin, std::move(*challenge),
+                                                         FLibcurlAnswersDigest && !FDigestLeftToSession);
+                if (FDigestLeftToSession) {
+                    FHasResponse = true;
+                    throw TFailure{NO_ERROR};
+                }
+            }
         FHasResponse = status >= 200 && status != 401 && status != 407;
     }
 }

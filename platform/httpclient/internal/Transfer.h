@@ -103,6 +103,8 @@ private:
     TClock::time_point FLastProgress;
     /// Why a callback broke off the transfer.
     TErrorCode FRefusal = NO_ERROR;
+    /// The transfer was broken off at a Digest challenge that libcurl would have answered, for the session to answer.
+    bool FDigestLeftToSession = false;
     /// Set when the transfer has ended.
     std::optional<TErrorCode> FResult;
 

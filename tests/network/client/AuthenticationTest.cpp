@@ -96,7 +96,7 @@ public:
         if (answered && field("nonce") == FNonce) {
             if (++FAnswers[Concat(FNonce, "/", count)] > 1)
                 return Challenge(false);
-            if (++FAccepted % 7 == 0)
+            if (++FAccepted % 16 == 0)
                 FNonce = "n" + std::to_string(FAccepted);
             return Reply("200 OK", "ok");
         }
@@ -144,10 +144,8 @@ TEST_P(Authentication, DigestOnASessionThatClientsOnSeveralThreadsShareNeverFail
                 });
         }
         EXPECT_EQ(failures, 0) << authentication;
-        // What the session answers has counts of its own. Only libcurl, which answers a challenge that came while the
-        // session had none of that nonce in hand, can send the first count that another client sent too.
-        for (const std::string& repeated : digest.Repeated())
-            EXPECT_THAT(repeated, testing::EndsWith("/00000001"));
+        // Each answer of the session has a count of its own.
+        EXPECT_THAT(digest.Repeated(), testing::IsEmpty()) << authentication;
     }
 }
 
