@@ -89,6 +89,7 @@ protected:
     [[nodiscard]] bool Reaches(const TProcess& viewer) {
         return Eventually([&] {
             Logger.Error("hello");
+            ++Hellos;
             return Contains(viewer.Output(), "hello");
         });
     }
@@ -104,6 +105,8 @@ protected:
     }
 
     const std::vector<std::string> ViewerCommand{ProgramPath("Tracelens"), Instance};
+    /// How many entries `Reaches` has logged.
+    size_t Hellos = 0;
 };
 
 TEST_F(PipeForwarding, RecordsHaveThisForm) {
@@ -220,9 +223,9 @@ TEST_F(PipeForwarding, AViewerThatDoesNotReadHoldsUpNobody) {
         dropped += std::stoul((*match)[1]);
     ASSERT_GT(notices, 0U) << records.substr(records.size() - std::min<size_t>(records.size(), 2000));
     // Each entry either arrived or was counted, the first of those after the pause too.
-    EXPECT_EQ(CountOf(records, "<message>flood ") + CountOf(records, "<message>after<") +
-                  CountOf(records, "<message>last<") + dropped,
-              cFlood + afters + lasts);
+    EXPECT_EQ(CountOf(records, "<message>hello<") + CountOf(records, "<message>flood ") +
+                  CountOf(records, "<message>after<") + CountOf(records, "<message>last<") + dropped,
+              Hellos + cFlood + afters + lasts);
     viewer.Signal(SIGKILL);
     viewer.Wait();
 }
