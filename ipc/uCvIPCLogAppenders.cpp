@@ -91,10 +91,12 @@ void TCvTracelensAppender::ListenForViewer(std::function<void()> reconnect) {
 /// Records are dropped as well while there is no connection. The viewer learns how many before the next record.
 class TCvPipeWriter {
 public:
-    explicit TCvPipeWriter(std::string instance) : FInstance(std::move(instance)), FState(std::make_shared<TState>()) {
-        std::thread(&TCvPipeWriter::Send, FState).detach();
-    }
+    explicit TCvPipeWriter(std::string instance)
+        : FInstance(std::move(instance)), FState(std::make_shared<TState>()), FSender(&TCvPipeWriter::Send, FState) {}
 
+    /// Returns once the sending thread has ended. A send that waits for a viewer that does not read ends with the
+    /// connection; when this runs on another thread than the one that connected, that thread ends it at its next
+    /// message.
     ~TCvPipeWriter() {
         std::shared_ptr<TCvNamedPipeClient> client;
         {
@@ -103,14 +105,14 @@ public:
             client = std::move(FState->Client);
         }
         FState->Changed.notify_all();
-        if (!client)
-            return;
-        // A send that waits for the viewer ends with the connection; the thread then ends by itself.
-        try {
-            client->Disconnect(true);
-        } catch (const std::exception&) {  // on another thread than the client's
-            client->Disconnect(false);
+        if (client) {
+            try {
+                client->Disconnect(true);
+            } catch (const std::exception&) {  // on another thread than the client's
+                client->Disconnect(false);
+            }
         }
+        FSender.join();
     }
 
     /// Starts to connect, unless it is connected or connecting, or there is no viewer. What waits, and the count of
@@ -178,7 +180,7 @@ private:
             {.Sender = "Tracelens", .LoggerName = "Tracelens", .Level = llWarning, .Message = message});
     }
 
-    /// The sending thread. It holds the state, so that it may outlive the writer while a send still waits.
+    /// The sending thread.
     static void Send(const std::shared_ptr<TState>& state) {
         std::unique_lock lock(state->Mutex);
         for (;;) {
@@ -229,6 +231,7 @@ private:
 
     const std::string FInstance;
     const std::shared_ptr<TState> FState;
+    std::thread FSender;
 };
 
 /// Thread-safe: posts take turns.

@@ -37,6 +37,7 @@ void TCvNamedPipeClient::Connect(TMilliSeconds timeOut) {
 }
 
 void TCvNamedPipeClient::Disconnect(bool blocking) {
+    std::shared_ptr<TCvNamedPipeClientConnection> connection;
     {
         const auto state = FState.Lock();
         if (!state->Connection)
@@ -44,9 +45,12 @@ void TCvNamedPipeClient::Disconnect(bool blocking) {
         if (blocking)
             AssertOwnerThread();
         state->Disconnecting = true;
+        connection = state->Connection;
     }
     if (blocking)
         return CompleteDisconnect();
+    // The pipe closes at once, so that a write that waits for a peer that does not read ends now, on whichever thread.
+    connection->Terminate();
     PostMessage(GetWindowHandle(), {.Msg = cPipeDisconnectRequest});
     if (IsOwnerThread())
         DoStatusChanged();

@@ -30,7 +30,8 @@ public:
     /// With a positive time-out it waits for the first attempt, and when that fails gives up and raises
     /// ECvNamedPipeConnectError. With any other it returns at once.
     void Connect(TMilliSeconds timeOut);
-    /// A disconnect that does not block is left to the message loop, and may be asked for on any thread.
+    /// A disconnect that does not block closes the pipe at once and leaves the rest to the message loop; it may be
+    /// asked for on any thread.
     void Disconnect(bool blocking);
     bool GetActive() const override;
     void SetActive(bool active) override { active ? Connect(-1) : Disconnect(true); }

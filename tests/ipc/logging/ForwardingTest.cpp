@@ -252,6 +252,62 @@ TEST_F(PipeForwarding, AViewerThatWasStoppedBeforeTheAppenderStartedGetsEachEntr
     viewer.Wait();
 }
 
+TEST_F(PipeForwarding, SeveralAppendersFollowAViewerThatComesLateStopsAndIsReplaced) {
+    Configure(fmt::format("[root]\nAppenders=A,B\n[A]\nClass=TCvTracelensAppenderClient\nInstance={0}\n"
+                          "[B]\nClass=TCvTracelensAppenderClient\nInstance={0}\n",
+                          Instance));
+    constexpr size_t cAppenders = 2;
+    for (int entry = 0; entry < 100; ++entry)
+        Logger.Error("before {}", entry);
+    std::string records;
+    size_t logged = 100;
+    for (int round = 0; round < 2; ++round) {
+        TProcess viewer(ViewerCommand);
+        ASSERT_TRUE(Reaches(viewer));
+        viewer.Signal(SIGSTOP);
+        for (int entry = 0; entry < 3000; ++entry)
+            Logger.Error("stopped {}", entry);
+        logged += 3000;
+        viewer.Signal(SIGCONT);
+        size_t lasts = 0;
+        ASSERT_TRUE(Eventually([&] {
+            Logger.Error("last");
+            ++lasts;
+            return Eventually([&] { return Contains(viewer.Output(), "<message>last<"); }, 1000);
+        }));
+        logged += lasts;
+        records += viewer.Output();
+        viewer.Signal(SIGKILL);
+        viewer.Wait();
+        for (int entry = 0; entry < 100; ++entry)
+            Logger.Error("between {}", entry);
+        logged += 100;
+    }
+    // The entries logged after the last viewer went have no viewer to be told of them.
+    logged -= 100;
+    const size_t arrived = CountOf(records, "<message>before ") + CountOf(records, "<message>hello<") +
+                           CountOf(records, "<message>stopped ") + CountOf(records, "<message>last<") +
+                           CountOf(records, "<message>between ");
+    EXPECT_EQ(arrived + DroppedOf(records), (logged + Hellos) * cAppenders);
+}
+
+TEST_F(PipeForwarding, RemovingTheAppenderEndsASendThatWaitsForAStoppedViewer) {
+    TProcess viewer(ViewerCommand);
+    ASSERT_TRUE(viewer.WaitForOutput("ready"));
+    std::async(std::launch::async, [this] { AddAppender(); }).get();
+    ASSERT_TRUE(Reaches(viewer));
+    viewer.Signal(SIGSTOP);
+    for (int entry = 0; entry < 5000; ++entry)
+        Logger.Error("flood {} {}", entry, std::string(200, 'x'));
+    auto removed = std::async(std::launch::async, [] { Configure(""); });
+    const bool prompt = removed.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    viewer.Signal(SIGCONT);
+    removed.get();
+    EXPECT_TRUE(prompt);
+    viewer.Signal(SIGKILL);
+    viewer.Wait();
+}
+
 TEST_F(PipeForwarding, NeverConnectsWithoutTheViewersProcess) {
     TCvNamedPipeServer impostor;
     impostor.PipeName = TracelensPipeName(Instance);
