@@ -183,6 +183,85 @@ TEST_P(Failure, DestroyingAClientWaitsWhileAnotherThreadUsesIt) {
     EXPECT_TRUE(leafIntact);
 }
 
+/// A third level, whose override of DoOnRequest holds a request until it is let go.
+template <class Client>
+class TDeepClient : public TLeafClient<Client, true> {
+public:
+    ~TDeepClient() override { this->EndLifetime(); }
+    TEvent Entered;
+    TEvent Release;
+    /// Told whether the override still found its state after it was let go.
+    std::atomic<bool>* DeepIntact = nullptr;
+
+protected:
+    void DoOnRequest(ICvHTTPRequest& request) override {
+        if (FDeep != "deep")
+            return;
+        Entered.SetEvent();
+        Release.WaitFor();
+        TLeafClient<Client, true>::DoOnRequest(request);
+        if (DeepIntact)
+            *DeepIntact = FDeep == "deep";
+    }
+
+private:
+    std::string FDeep = "deep";
+};
+
+TEST_P(Failure, DestroyingAClientThreeLevelsDownWaitsForTwoThreadsInDifferentOverrides) {
+    const TScriptedServer server(Reply("200 OK", "body"));
+    std::unique_ptr<TCvHTTPClientBase> owned;
+    std::atomic<bool>* leafIntact = nullptr;
+    TEvent* sending = nullptr;
+    TEvent* release = nullptr;
+    std::atomic<bool> deepIntact = false;
+    const auto make = [&](auto* client) {
+        owned.reset(client);
+        leafIntact = new std::atomic<bool>(false);
+        client->Intact = leafIntact;
+        sending = &client->Entered;
+        release = &client->Release;
+        client->DeepIntact = &deepIntact;
+    };
+    if (IsWinHTTP())
+        make(new TDeepClient<TCvWinHTTPClient>);
+    else
+        make(new TDeepClient<TCvWinINetClient>);
+    const std::unique_ptr<std::atomic<bool>> leafIntactOwned(leafIntact);
+    TCvHTTPClientBase* const client = owned.get();
+
+    TEvent reading;
+    TEvent readRelease;
+    std::atomic<bool> destroyed = false;
+    client->OnProgress = [&](auto&&...) {
+        reading.SetEvent();
+        readRelease.WaitFor();
+    };
+    // The first request goes out before the override holds any: it reads its body in DoProgress.
+    release->SetEvent();
+    const auto response = client->Request(httpGET, server.Url());
+    release->ResetEvent();
+    sending->ResetEvent();
+    auto reader = std::async(std::launch::async, [&] { return ErrorOf([&] { response->GetResponse(); }); });
+    ASSERT_EQ(reading.WaitFor(cPatience), wrSignaled);
+    auto sender = std::async(std::launch::async,
+                             [&] { return ErrorOf([&] { client->Request(httpGET, server.Url())->GetResponse(); }); });
+    ASSERT_EQ(sending->WaitFor(cPatience), wrSignaled);
+    auto destroying = std::async(std::launch::async, [&] {
+        owned.reset();
+        destroyed = true;
+    });
+    EXPECT_FALSE(Eventually([&] { return destroyed.load(); }, 200));
+    readRelease.SetEvent();
+    EXPECT_THAT(reader.get(), testing::AnyOf("", StartsWith("EAbort: ")));
+    EXPECT_FALSE(Eventually([&] { return destroyed.load(); }, 100));
+    release->SetEvent();
+    EXPECT_THAT(sender.get(), testing::AnyOf("", StartsWith("EAbort: ")));
+    destroying.get();
+    EXPECT_TRUE(*leafIntact);
+    EXPECT_TRUE(deepIntact);
+}
+
 TEST(ClientLifetimeDeathTest, AClientUsedElsewhereAbortsWhenALowerClassDoesNotEndItFirst) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const bool winHTTP : {true, false}) {

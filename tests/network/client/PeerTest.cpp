@@ -22,7 +22,7 @@ public:
 
         for (const char* site :
              {"plain", "good", "expired", "wrong-name", "wrong-usage", "revoked", "unknown-ca", "mutual",
-              "stapled-good", "stapled-revoked", "stapled-forged", "stapled-unknown", "stapled-old"})
+              "stapled-good", "stapled-revoked", "stapled-forged", "stapled-unknown", "stapled-old", "stapled-stale"})
             FPorts[site] = FreePort();
         std::string config = "daemon off; master_process off; pid nginx.pid; events {}\nhttp { access_log off;\n";
         for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
@@ -134,10 +134,10 @@ TEST_P(Peer, AStapledAnswerTellsOfARevocationThatNoListHereShows) {
     EXPECT_EQ(CodeOfGet(nginx.Url("stapled-good")), 0);
     EXPECT_EQ(CodeOfGet(nginx.Url("stapled-revoked")), 12170);
     // What cannot be trusted, does not know the certificate, or is too old to go by, is no check at all.
-    for (const char* site : {"stapled-forged", "stapled-unknown", "stapled-old"})
+    for (const char* site : {"stapled-forged", "stapled-unknown", "stapled-old", "stapled-stale"})
         EXPECT_EQ(CodeOfGet(nginx.Url(site)), 12057) << site;
     Client.SetSecurityFlags({sfIgnoreRevocation});
-    for (const char* site : {"stapled-revoked", "stapled-forged", "stapled-unknown", "stapled-old"})
+    for (const char* site : {"stapled-revoked", "stapled-forged", "stapled-unknown", "stapled-old", "stapled-stale"})
         EXPECT_EQ(CodeOfGet(nginx.Url(site)), 0) << site;
 }
 

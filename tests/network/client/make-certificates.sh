@@ -79,4 +79,12 @@ answer = ocsp.OCSPResponseBuilder().add_response(
     revocation_time=None, revocation_reason=None).responder_id(ocsp.OCSPResponderEncoding.HASH, authority)
 with open('old.ocsp', 'wb') as file:
     file.write(answer.certificates([authority]).sign(key, None).public_bytes(serialization.Encoding.DER))
+# As old, though it says that it holds for another month.
+now = datetime.datetime.utcnow()
+answer = ocsp.OCSPResponseBuilder().add_response(
+    cert=good, issuer=authority, algorithm=hashes.SHA1(), cert_status=ocsp.OCSPCertStatus.GOOD,
+    this_update=now - datetime.timedelta(days=30), next_update=now + datetime.timedelta(days=30),
+    revocation_time=None, revocation_reason=None).responder_id(ocsp.OCSPResponderEncoding.HASH, authority)
+with open('stale.ocsp', 'wb') as file:
+    file.write(answer.certificates([authority]).sign(key, None).public_bytes(serialization.Encoding.DER))
 END

@@ -37,6 +37,24 @@ protected:
     void DoOnResponseRaw(TCvHTTPServerResponseThread& worker) override { TCarefulServer::DoOnResponseRaw(worker); }
 };
 
+/// Its own deactivation comes first in an override of SetActive, which its destructor calls.
+class TSwitchingServer : public TCvHTTPServer {
+public:
+    ~TSwitchingServer() override { SetActive(false); }
+    void SetActive(bool active) override {
+        if (!active)
+            CheckStillActiveClass();
+        TCvHTTPServer::SetActive(active);
+    }
+};
+
+/// Two levels below one that deactivates in its own SetActive, with an override and no destructor.
+class TCarelessGrandchild : public TSwitchingServer {
+protected:
+    void DoOnResponseRaw(TCvHTTPServerResponseThread& worker) override { TSwitchingServer::DoOnResponseRaw(worker); }
+};
+class TCarelessGreatGrandchild : public TCarelessGrandchild {};
+
 /// Destroys the server while another thread keeps sending requests to it, or with `load` false before any came.
 template <class Server>
 void ServeAndForget(bool load = true) {
@@ -76,10 +94,14 @@ TEST(HttpServerDeathTest, ADerivedServerThatIsDestroyedActiveAborts) {
     EXPECT_DEATH(ServeAndForget<TCarelessLeaf>(cLoadWhileMisused),
                  "A .*TCarelessLeaf was destroyed while it was active: the destructor of .*TCarelessLeaf must "
                  "begin with SetActive\\(false\\)");
+    EXPECT_DEATH(ServeAndForget<TCarelessGreatGrandchild>(cLoadWhileMisused),
+                 "A .*TCarelessGreatGrandchild was destroyed while it was active: the destructor of "
+                 ".*TCarelessGreatGrandchild must begin with SetActive\\(false\\)");
     // The server itself, and a derived one that deactivates, may be destroyed active.
     ServeAndForget<TCvHTTPServer>();
     ServeAndForget<TOpenServer>();
     ServeAndForget<TCarefulServer>();
+    ServeAndForget<TSwitchingServer>();
 }
 
 TEST_F(HttpServer, AFailedActivationLeavesNothingBehind) {
