@@ -85,8 +85,10 @@ void TRequest::ReceiveResponse() {
 
 bool TRequest::AnswersDigestAgain() {
     // This response's own challenge decides, and is the one answered, since clients on other threads change the
-    // session's meanwhile. A stale nonce says that the password was right.
-    constexpr int cMaxDigestRetries = 3;
+    // session's meanwhile. A stale nonce says that the password was right. A server whose nonce moves on with its
+    // traffic can find an answer stale several times in a row while many clients share the session, so only a server
+    // that never takes one ends the retries.
+    constexpr int cMaxDigestRetries = 8;
     if (FDigestRetries == cMaxDigestRetries || GetResponse().GetStatus() != 401)
         return false;
     std::optional<TDigestChallenge> challenge = FindDigestChallenge(GetResponse(), "WWW-Authenticate");

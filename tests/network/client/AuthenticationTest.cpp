@@ -131,22 +131,63 @@ TEST_P(Authentication, DigestOnASessionThatClientsOnSeveralThreadsShareNeverFail
         const TScriptedServer server([&](const TSeenRequest& request) { return digest.Answer(request); });
         TCvHTTPSession session(IsWinHTTP());
         std::atomic<int> failures = 0;
+        TCvThreadSafeObject<std::string> errors;
         {
             std::vector<std::jthread> threads;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 10; ++i)
                 threads.emplace_back([&] {
                     TCvHTTPClient client(IsWinHTTP());
                     client.SetSession(&session);
                     client.SetAuthentication(authentication);
                     client.SetCredentials(Credentials("ann", "secret"));
                     for (int call = 0; call < 10; ++call)
-                        failures += !ErrorOf([&] { client.Request(httpGET, server.Url())->GetResponse(); }).empty();
+                        if (const std::string error =
+                                ErrorOf([&] { client.Request(httpGET, server.Url())->GetResponse(); });
+                            !error.empty()) {
+                            ++failures;
+                            *errors.Lock() += error + "\n";
+                        }
                 });
         }
-        EXPECT_EQ(failures, 0) << authentication;
+        EXPECT_EQ(failures, 0) << int(authentication) << "\n" << *errors.Lock();
         // Each answer of the session has a count of its own.
-        EXPECT_THAT(digest.Repeated(), testing::IsEmpty()) << authentication;
+        EXPECT_THAT(digest.Repeated(), testing::IsEmpty()) << int(authentication);
     }
+}
+
+/// Our own server issues a nonce for each challenge, and any answer it refuses counts towards the lockout, which a
+/// success does not lift: one answer of a shared session that repeats a count would lock its user out.
+TEST_P(Authentication, DigestOnASessionThatManyThreadsShareStaysAdmittedByOurServer) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(FreePort()) + "/";
+    TCvHTTPServer server;
+    server.SetBindings({url});
+    server.OnGetStoredPassword = [](TCvCustomHTTPServer& sender, auto, std::string_view userName) {
+        return TCvStoredPassword{sender.CalculatePasswordHash(userName, "secret")};
+    };
+    std::atomic<int> refused = 0;
+    server.OnAuthenticate = [&](auto&, auto, bool authenticated) { refused += !authenticated; };
+    server.SetOnResponse([&](auto&, TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
+        if (request.AuthenticationType != authDigest)
+            throw ECvHTTPAuthenticationFailure(authDigest, "Who?", 401);
+        response.SetResponseText(request.LogonName);
+    });
+    server.SetActive(true);
+
+    TCvHTTPSession session(IsWinHTTP());
+    std::atomic<int> failures = 0;
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < 10; ++i)
+            threads.emplace_back([&] {
+                TCvHTTPClient client(IsWinHTTP());
+                client.SetSession(&session);
+                client.SetCredentials(Credentials("ann", "secret"));
+                for (int call = 0; call < 20; ++call)
+                    failures += !ErrorOf([&] { client.Request(httpGET, url)->GetResponse(); }).empty();
+            });
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(refused, 0);
 }
 
 TEST_P(Authentication, DigestAnswersAStaleNonceOnceWithTheNewOne) {
