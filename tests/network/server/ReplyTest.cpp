@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "platform/rtl/Files.h"
 #include "tests/network/server/ServerFixture.h"
 
@@ -305,6 +307,22 @@ TEST_F(HttpFileReply, IncludesNothingFromOutsideThePagesFolder) {
             EXPECT_THAT(reply.Body, AllOf(HasSubstr("EFOpenError: Cannot open the include"),
                                           HasSubstr("There is no such file or object."), Not(HasSubstr(Folder.Path()))))
                 << include;
+    }
+}
+
+TEST_F(HttpFileReply, AnIncludeThatFailsThroughALinkNamesNoPathOfTheServers) {
+    Folder.Write("site/part", "p");
+    std::filesystem::create_symlink(Folder.Path("nowhere"), Folder.Path("site/dangling"));
+    std::filesystem::create_symlink(Folder.Path("site/loop"), Folder.Path("site/loop"));
+    std::filesystem::create_directory(Folder.Path("site/folder"));
+    std::filesystem::create_directory_symlink(Folder.Path("site"), Folder.Path("linked"));
+    const auto serving = ServeFolder();
+    for (const std::string_view include : {"dangling", "loop", "folder", "../site/dangling"}) {
+        Folder.Write("site/page.shtml", Concat(R"(<!--#include file=")", include, R"(" -->)"));
+        for (const char* page : {"/site/page.shtml", "/linked/page.shtml"}) {
+            const TReply reply = Get(page);
+            EXPECT_THAT(reply.Body, AllOf(HasSubstr(include), Not(HasSubstr(Folder.Path())))) << include << page;
+        }
     }
 }
 
