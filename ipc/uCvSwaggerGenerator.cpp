@@ -105,9 +105,8 @@ public:
 
 private:
     struct TOutput {
-        std::string_view Name;
+        std::string Name;
         const TCvTypeInfo* Type;
-        bool IsOutParameter;
     };
 
     std::string Notes() const {
@@ -138,30 +137,33 @@ private:
         return messages;
     }
 
+    /// What the reply holds, under the names that the JSON endpoint gives them.
     std::vector<TOutput> Outputs() const {
         std::vector<TOutput> outputs;
         if (FResultType)
-            outputs.push_back({"Result", FResultType, false});
+            outputs.push_back({CvCharCase(FMember.GetName() + "Result", ccCamelCase), FResultType});
         for (const TRttiParameter& parameter : FParameters)
             if (parameter.IsOutput() && FHttpMethod != cEventMethod)
-                outputs.push_back({parameter.GetName(), &parameter.GetParamType(), !IsInput(parameter)});
+                outputs.push_back({CvCharCase(parameter.GetName(), ccCamelCase), &parameter.GetParamType()});
         return outputs;
     }
 
+    /// The reply is the result alone, or the content that a "mimeType" parameter names; once a parameter is written
+    /// back it is one object with a member for each output.
     void WriteResultType() {
         const std::vector<TOutput> outputs = Outputs();
         if (outputs.empty())
             return;
         const TCvDataKind kind = outputs[0].Type->GetDataKind();
-        const bool namesItsMimeType =
-            outputs.size() == 2 && (kind == dkClass || kind == dkInterface) && outputs[1].Name == "mimeType";
-        if (namesItsMimeType || (outputs.size() == 1 && !outputs[0].IsOutParameter))
+        const bool namesItsMimeType = FResultType && outputs.size() == 2 && (kind == dkClass || kind == dkInterface) &&
+                                      CvSameText(outputs[1].Name, "mimeType");
+        if (namesItsMimeType || (outputs.size() == 1 && FResultType))
             return WriteType(FOperation, *outputs[0].Type);
 
         FOperation["type"] = FMember.GetName();
         if (JSON* model = AddEmptyModel(FContext.Models, FMember.GetName()))
             for (const TOutput& output : outputs)
-                AddModelProperty(*model, FContext.Models, CvCharCase(output.Name, ccCamelCase), *output.Type);
+                AddModelProperty(*model, FContext.Models, output.Name, *output.Type);
     }
 
     /// Operations and parameters name a model in "type", where a model's property has "$ref".

@@ -16,9 +16,12 @@ bool IsOffered(const TRttiMember& member, TCvInvokableMethodTypes protocols) {
     return attribute ? attribute->GetInvokableBy().Intersects(protocols) : member.GetVisibility() == mvPublished;
 }
 
-bool CanInvokeThroughAny(const TCvTypeInfo& type, const TRttiMethod& method, TCvInvokableMethodTypes protocols) {
-    const auto can = [&](auto protocol) { return protocols.Contains(protocol) && CvCanInvoke(type, method, protocol); };
-    return can(invSOAP) || can(invJSON) || can(invREST);
+/// Whether a call of its name through one of the protocols reaches this method.
+bool IsReached(const TCvTypeInfo& type, const TRttiMethod& method, TCvInvokableMethodTypes protocols) {
+    const auto reaches = [&](auto protocol) {
+        return protocols.Contains(protocol) && FindCallableMethod(type, method.GetName(), protocol) == &method;
+    };
+    return reaches(invSOAP) || reaches(invJSON) || reaches(invREST);
 }
 
 /// Whether an invoker can make an argument of the type.
@@ -46,16 +49,25 @@ std::string WithLineBreaks(std::string_view text) {
 
 }  // namespace
 
+const TRttiMethod* FindCallableMethod(const TCvTypeInfo& type, std::string_view name, TCvInvokableMethodType protocol) {
+    for (const TRttiMethod* method : type.GetMethods(name))
+        if (CvCanInvoke(type, *method, protocol))
+            return method;
+    return nullptr;
+}
+
 TOfferedMembers::TOfferedMembers(const TCvTypeInfo& type, TCvInvokableMethodTypes protocols, TScope scope) {
     for (const TRttiMethod* method : type.GetMethods())
-        if (IsOffered(*method, protocols) && CanTravel(*method))
+        if (IsOffered(*method, protocols) && CanTravel(*method) && IsReached(type, *method, protocols))
             Methods.push_back(method);
 
     const auto addAccessor = [&](std::string_view prefix, const TRttiProperty& property) {
-        const TRttiMethod* method = type.GetMethod(Concat(prefix, property.GetName()));
-        if (method && !IsOffered(*method, protocols) && CanInvokeThroughAny(type, *method, protocols) &&
-            CanTravel(*method))
-            Accessors.push_back(method);
+        for (const TRttiMethod* method : type.GetMethods(Concat(prefix, property.GetName())))
+            if (!IsOffered(*method, protocols) && IsReached(type, *method, protocols) && CanTravel(*method) &&
+                std::ranges::find(Accessors, method) == Accessors.end()) {
+                Accessors.push_back(method);
+                return;
+            }
     };
     for (const TRttiProperty* property : type.GetProperties()) {
         if (!IsOffered(*property, protocols) || (scope == OwnProperties && &property->GetParent() != &type))
