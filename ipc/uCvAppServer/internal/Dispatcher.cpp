@@ -7,6 +7,7 @@
 #include "ipc/uCvAppServer/internal/RequestLog.h"
 #include "ipc/uCvAppServer/internal/SessionLookup.h"
 #include "ipc/uCvAppServer/internal/ThreadSession.h"
+#include "platform/common/Logging.h"
 #include "platform/rtl/ScopeGuard.h"
 
 namespace corvane {
@@ -123,6 +124,10 @@ void TDispatcher::Dispatch() {
         FQueryParams = TCvAppServerQueryParams(FRequest.UrlData.QueryString);
         if (FServer.GetSessionManager())
             EstablishSession(call);
+        else if (!FRequest.GetUnknownHeaderValue("X-Session-Id").empty())
+            FServer.GetLogger().Warning(
+                "A request names a session, but no session manager is linked to the application "
+                "server: call SetSessionManager.");
         CallEndpoint(call);
     } catch (const ECvHTTPConnection&) {
         throw;
@@ -130,6 +135,8 @@ void TDispatcher::Dispatch() {
         throw;
     } catch (const std::exception& error) {
         AnswerError(call, error);
+    } catch (...) {
+        AnswerError(call, ENonStandardException());
     }
 }
 

@@ -150,6 +150,8 @@ void CallSOAPMethod(const TEndpointCall& call) {
         throw;
     } catch (const std::exception& error) {
         call.SetText(Envelope(Fault(error)));
+    } catch (...) {
+        call.SetText(Envelope(Fault(ENonStandardException())));
     }
 }
 
