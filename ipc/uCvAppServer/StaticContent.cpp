@@ -1,6 +1,7 @@
 #include "ipc/uCvAppServer/StaticContent.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ipc/uCvAppServer/Registry.h"
 #include "ipc/uCvAppServer/Types.h"
@@ -40,6 +41,21 @@ std::optional<std::string> SafePath(std::string_view path) {
     if (!safe.empty() && !path.ends_with('/'))
         safe.pop_back();
     return safe;
+}
+
+/// Whether the path, with every link in it followed, lies inside the folder; what does not exist yet is taken as it
+/// is written.
+bool LiesWithin(const std::string& folder, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = fs::canonical(folder, error);
+    if (error)
+        return false;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    const auto [end, inside] = std::ranges::mismatch(root, resolved);
+    return end == root.end();
 }
 
 void RedirectToIndex(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
@@ -130,7 +146,7 @@ void TCvAppServerStaticContent::Respond(std::string_view path, const TCvHTTPServ
 bool TCvAppServerStaticContent::ServeFromDisk(const TTarget& target, TCvHTTPServerResponse& response) const {
     const auto serve = [&](std::string path) {
         std::string fileName = FWebServerRootDir + path;
-        if (!FileExists(fileName))
+        if (!IsServable(fileName))
             return false;
         SetFileReply(response, std::move(fileName));
         response.PartialContent = true;
@@ -198,6 +214,9 @@ bool TCvAppServerStaticContent::Cache(const TEntry& entry, std::string_view path
     const std::string_view folder = ExtractFilePath(fileName);
     const std::scoped_lock lock(FFileSystemLock);
     try {
+        // A link below the web root would have the copy written elsewhere.
+        if (!LiesWithin(FWebServerRootDir, std::string(folder)))
+            return false;
         ForceDirectories(std::string(folder));
         // The rules go first, so that the file is never on disk without them.
         if (access && !access->InstallIn(folder))
@@ -208,6 +227,10 @@ bool TCvAppServerStaticContent::Cache(const TEntry& entry, std::string_view path
     } catch (const EOSError&) {
         return false;
     }
+}
+
+bool TCvAppServerStaticContent::IsServable(const std::string& fileName) const {
+    return FileExists(fileName) && LiesWithin(FWebServerRootDir, fileName);
 }
 
 TCvAppServerPermission TCvAppServerStaticContent::CheckAccess(const TCvHTTPServerRequest& request,
@@ -226,7 +249,7 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::CreateFileStream(std::string
     if (servedFile && given != FWebServerRootDir + servedFile->Path) {
         if (auto include = OpenInclude(fileName))
             return include;
-    } else if (!NamesNothing(given) && FileExists(given)) {
+    } else if (!NamesNothing(given) && FileExists(given) && (!servedFile || IsServable(given))) {
         return std::make_unique<TFileStream>(given, fmOpenRead);
     }
     throw EFileNotFoundException("The specified file " + given + " does not exist!");
@@ -237,7 +260,7 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::OpenInclude(std::string_view
     const std::optional<std::string> path = SafePath(Concat(directory, ReplaceAll(fileName, "\\", "/")));
     if (!path)
         return nullptr;
-    if (const std::string onDisk = FWebServerRootDir + *path; !NamesNothing(onDisk) && FileExists(onDisk))
+    if (const std::string onDisk = FWebServerRootDir + *path; !NamesNothing(onDisk) && IsServable(onDisk))
         return std::make_unique<TFileStream>(onDisk, fmOpenRead);
 
     // First from the root of the page's own archive, then from wherever a request for the include would find it.
