@@ -181,15 +181,18 @@ TValue TCvInvoker::StartValue(const TCvTypeInfo& type) {
         case dkArray:
         case dkInterface:
         case dkMethod: RaiseUnsupportedParameter(TypeKindName(type.GetTypeKind()));
-        case dkClass: {
-            if (&type == FMethodHeader.GetTypeInfo())
-                return FMethodHeader;
-            TValue object = CreateObject(type);
-            FCreatedObjects.push_back(object.AsSharedObject());
-            return object;
-        }
-        default: return TValue::Empty(type);
+        default: break;
     }
+    // Deeper down, as in a record's member, such a type would be found only once the request is read.
+    if (!CanReceive(type))
+        RaiseUnsupportedParameter(type.GetName());
+    if (type.GetDataKind() != dkClass)
+        return TValue::Empty(type);
+    if (&type == FMethodHeader.GetTypeInfo())
+        return FMethodHeader;
+    TValue object = CreateObject(type);
+    FCreatedObjects.push_back(object.AsSharedObject());
+    return object;
 }
 
 TCvInvokableMethodAccess TCvInvoker::GetAccess() const {

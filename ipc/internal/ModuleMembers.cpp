@@ -1,6 +1,7 @@
 #include "ipc/internal/ModuleMembers.h"
 
 #include <algorithm>
+#include <set>
 
 #include "ipc/uCvAppServer/Attributes.h"
 #include "platform/common/Codings.h"
@@ -24,23 +25,41 @@ bool IsReached(const TCvTypeInfo& type, const TRttiMethod& method, TCvInvokableM
     return reaches(invSOAP) || reaches(invJSON) || reaches(invREST);
 }
 
-/// Whether an invoker can make an argument of the type.
-bool CanFill(const TCvTypeInfo& type) {
+/// A std::array can be read into a member of a record or an object, which has its place already, but not made on its
+/// own or as an element.
+bool CanReceive(const TCvTypeInfo& type, std::set<const TCvTypeInfo*>& seen, bool isMember) {
+    if (!seen.insert(&type).second)
+        return true;
     switch (type.GetDataKind()) {
         case dkNone:
-        case dkArray:
         case dkInterface:
         case dkMethod: return false;
-        case dkClass: return type.HasParameterlessConstructor() || &type == &TypeOf<TStream>();
-        default: return true;
+        case dkArray:
+            if (!isMember)
+                return false;
+            break;
+        case dkClass:
+            if (&type == &TypeOf<TStream>())
+                return true;
+            if (!type.HasParameterlessConstructor())
+                return false;
+            break;
+        default: break;
     }
+    if (const TCvTypeInfo* element = type.GetElementType(); element && !CanReceive(*element, seen, false))
+        return false;
+    // What a request gives of a record or an object is written into its members.
+    return std::ranges::all_of(type.GetDataMembers(), [&](const TRttiProperty* member) {
+        return !member->IsWritable() || CanReceive(member->GetPropertyType(), seen, true);
+    });
 }
 
-/// Publishing refuses most of what no protocol carries; this catches what was described by other ways.
+/// Publishing refuses most of what no protocol carries at compile time; this catches the rest, such as a record
+/// with an interface member, and what was described by other ways.
 bool CanTravel(const TRttiMethod& method) {
     const TCvTypeInfo* result = method.GetReturnType();
     return (!result || result->GetDataKind() != dkArray) &&
-           std::ranges::all_of(method.GetParameters(), [](auto& each) { return CanFill(each.GetParamType()); });
+           std::ranges::all_of(method.GetParameters(), [](auto& each) { return CanReceive(each.GetParamType()); });
 }
 
 std::string WithLineBreaks(std::string_view text) {
@@ -48,6 +67,11 @@ std::string WithLineBreaks(std::string_view text) {
 }
 
 }  // namespace
+
+bool CanReceive(const TCvTypeInfo& type) {
+    std::set<const TCvTypeInfo*> seen;
+    return CanReceive(type, seen, false);
+}
 
 const TRttiMethod* FindCallableMethod(const TCvTypeInfo& type, std::string_view name, TCvInvokableMethodType protocol) {
     for (const TRttiMethod* method : type.GetMethods(name))

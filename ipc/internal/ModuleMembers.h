@@ -12,6 +12,10 @@
 
 namespace corvane {
 
+/// Whether a request can give an argument of the type: one without an interface, a std::array, a component or an
+/// object without a default constructor in it, at any depth. Descriptions leave out the methods that take another.
+bool CanReceive(const TCvTypeInfo& type);
+
 /// The method that a call of this name reaches through the protocol: of those that the protocol may call, the first,
 /// in the type's order, whose name equals the name ignoring case. Null when there is none. Every description lists
 /// only methods that some call reaches, so that each method it offers answers under its own name.
