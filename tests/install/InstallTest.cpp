@@ -90,9 +90,8 @@ TEST_P(InstalledGuide, HasSamplesThatBuildWithPkgConfig) {
     if (needsMapi && !CORVANE_WITH_MAPI)
         GTEST_SKIP() << "The MAPI components are not built.";
     Folder.Write("sample.cpp", source);
-    Shell(
-        Concat("g++ -Wall -Werror -shared -fPIC -Wl,--no-undefined sample.cpp $(pkg-config --cflags --libs ",
-               needsMapi ? "cvmapifmx" : "cvipc", ")"));
+    Shell(Concat("g++ -Wall -Werror -shared -fPIC -Wl,--no-undefined sample.cpp $(pkg-config --cflags --libs ",
+                 needsMapi ? "cvmapifmx" : "cvipc", ")"));
 }
 
 }  // namespace
