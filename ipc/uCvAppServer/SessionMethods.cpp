@@ -7,6 +7,7 @@
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
 #include "ipc/uCvAppServer/internal/Secrets.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "ipc/uCvAppServer/internal/ThreadSession.h"
 #include "platform/common/Logging.h"
 
@@ -101,7 +102,7 @@ std::string TCvAppServerSessionManager::Authenticate(const std::string& userName
     const TSessionPtr session = CreateSession(userName, *roleName, false);
     std::string sessionId = session->GetSessionId();
     if (HTTPResponse() && CurrentAppServer())
-        CurrentAppServer()->AddSessionCookie(*HTTPRequest(), *HTTPResponse(), sessionId);
+        TCvAppServerInternals(*CurrentAppServer()).AddSessionCookie(*HTTPRequest(), *HTTPResponse(), sessionId);
     FLogger.Debug("Authenticated; SessionId={}", session->GetSessionHash());
     return sessionId;
 }

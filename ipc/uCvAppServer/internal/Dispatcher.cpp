@@ -5,6 +5,7 @@
 #include "ipc/uCvAppServer/Session.h"
 #include "ipc/uCvAppServer/internal/ErrorReply.h"
 #include "ipc/uCvAppServer/internal/RequestLog.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "ipc/uCvAppServer/internal/SessionLookup.h"
 #include "ipc/uCvAppServer/internal/ThreadSession.h"
 #include "platform/common/Logging.h"
@@ -68,7 +69,8 @@ void CallEndpoint(const TEndpointCall& call) {
 void TDispatcher::HTTPServerResponse() {
     TCvAppServerStaticContent::InitThreadVars();
     NameThread();
-    TRequestLog log(FServer.GetRequestLogger(), FServer.GetResponseLogger(), FRequest, FServer.GetServiceRootPath());
+    TRequestLog log(TCvAppServerInternals(FServer).GetRequestLogger(),
+                    TCvAppServerInternals(FServer).GetResponseLogger(), FRequest, FServer.GetServiceRootPath());
     const TScopeGuard leaveSession([] {
         if (TCvAppServerSession* session = Session())
             session->ResetSessionTimer();
