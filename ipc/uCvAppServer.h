@@ -19,7 +19,7 @@
 // Nothing is logged until the log has somewhere to go:
 //
 //   TCvLogger::Root().AddAppender(std::make_shared<TCvConsoleAppender>());  // warnings and errors to stderr
-//   TCvLogger::Root().SetLevel(llInfo);                                      // and more
+//   TCvLogger::Root().SetLevel(llDebug);                                     // and each request
 
 #include "ipc/uCvAppServer/Attributes.h"
 #include "ipc/uCvAppServer/Module.h"
