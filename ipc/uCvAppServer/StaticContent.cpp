@@ -43,19 +43,28 @@ std::optional<std::string> SafePath(std::string_view path) {
     return safe;
 }
 
-/// Whether the path, with every link in it followed, lies inside the folder; what does not exist yet is taken as it
-/// is written.
-bool LiesWithin(const std::string& folder, const std::string& path) {
+/// Whether a path below a folder, with every link in it followed, still lies inside the folder. `below` has no dot
+/// segments. What does not exist stays inside; only a link costs more than a look at each segment.
+bool StaysInside(const std::string& folder, std::string_view below) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path root = fs::canonical(folder, error);
-    if (error)
-        return false;
-    const fs::path resolved = fs::weakly_canonical(path, error);
-    if (error)
-        return false;
-    const auto [end, inside] = std::ranges::mismatch(root, resolved);
-    return end == root.end();
+    std::string path = folder;
+    for (const std::string_view segment : CvTokenize(below, '/')) {
+        if (segment.empty())
+            continue;
+        if (!path.ends_with('/'))
+            path += '/';
+        path += segment;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (error || !fs::exists(status))
+            return true;
+        if (!fs::is_symlink(status))
+            continue;
+        const fs::path root = fs::canonical(folder, error);
+        const fs::path resolved = error ? fs::path() : fs::weakly_canonical(folder + std::string(below), error);
+        return !error && std::ranges::mismatch(root, resolved).in1 == root.end();
+    }
+    return true;
 }
 
 void RedirectToIndex(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
@@ -145,9 +154,9 @@ void TCvAppServerStaticContent::Respond(std::string_view path, const TCvHTTPServ
 
 bool TCvAppServerStaticContent::ServeFromDisk(const TTarget& target, TCvHTTPServerResponse& response) const {
     const auto serve = [&](std::string path) {
-        std::string fileName = FWebServerRootDir + path;
-        if (!IsServable(fileName))
+        if (!IsServable(path))
             return false;
+        std::string fileName = FWebServerRootDir + path;
         SetFileReply(response, std::move(fileName));
         response.PartialContent = true;
         servedFile = {std::move(path)};
@@ -215,7 +224,7 @@ bool TCvAppServerStaticContent::Cache(const TEntry& entry, std::string_view path
     const std::scoped_lock lock(FFileSystemLock);
     try {
         // A link below the web root would have the copy written elsewhere.
-        if (!LiesWithin(FWebServerRootDir, std::string(folder)))
+        if (!StaysInside(FWebServerRootDir, ExtractFilePath(path)))
             return false;
         ForceDirectories(std::string(folder));
         // The rules go first, so that the file is never on disk without them.
@@ -229,8 +238,8 @@ bool TCvAppServerStaticContent::Cache(const TEntry& entry, std::string_view path
     }
 }
 
-bool TCvAppServerStaticContent::IsServable(const std::string& fileName) const {
-    return FileExists(fileName) && LiesWithin(FWebServerRootDir, fileName);
+bool TCvAppServerStaticContent::IsServable(std::string_view path) const {
+    return FileExists(Concat(FWebServerRootDir, path)) && StaysInside(FWebServerRootDir, path);
 }
 
 TCvAppServerPermission TCvAppServerStaticContent::CheckAccess(const TCvHTTPServerRequest& request,
@@ -249,7 +258,7 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::CreateFileStream(std::string
     if (servedFile && given != FWebServerRootDir + servedFile->Path) {
         if (auto include = OpenInclude(fileName))
             return include;
-    } else if (!NamesNothing(given) && FileExists(given) && (!servedFile || IsServable(given))) {
+    } else if (!NamesNothing(given) && FileExists(given)) {
         return std::make_unique<TFileStream>(given, fmOpenRead);
     }
     throw EFileNotFoundException("The specified file " + given + " does not exist!");
@@ -260,8 +269,8 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::OpenInclude(std::string_view
     const std::optional<std::string> path = SafePath(Concat(directory, ReplaceAll(fileName, "\\", "/")));
     if (!path)
         return nullptr;
-    if (const std::string onDisk = FWebServerRootDir + *path; !NamesNothing(onDisk) && IsServable(onDisk))
-        return std::make_unique<TFileStream>(onDisk, fmOpenRead);
+    if (!NamesNothing(FWebServerRootDir) && IsServable(*path))
+        return std::make_unique<TFileStream>(FWebServerRootDir + *path, fmOpenRead);
 
     // First from the root of the page's own archive, then from wherever a request for the include would find it.
     const TTarget page(servedFile->Path);
