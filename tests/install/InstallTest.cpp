@@ -73,6 +73,11 @@ TEST_F(Installed, TheReadmesServerBuildsWithPkgConfigAndRuns) {
     ASSERT_FALSE(HasFailure());
     TProcess server({Folder.Path("calc")});
     ASSERT_TRUE(WaitForPort(port)) << server.Output();
+    // A call answered, as the README's first one is.
+    const std::string session =
+        ReplaceAll(CodeBlocks("README.md", "console").at(0), ":8080", ":" + std::to_string(port));
+    const std::vector<std::string_view> call = CvTokenize(CvTrim(session), '\n');
+    EXPECT_EQ(Shell(Concat(call.at(0).substr(2), " --silent")), call.at(1));
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), 0);
     EXPECT_TRUE(FileExists(Folder.Path("tree/share/corvane/runtime.js")));
