@@ -1,9 +1,11 @@
 #include "ipc/uCvSwaggerGenerator.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ipc/internal/ModuleMembers.h"
 #include "ipc/uCvAppServer.h"
+#include "ipc/uCvRESTInvoker.h"
 #include "ipc/uCvSwaggerGenerator/internal/Models.h"
 #include "platform/common/Codings.h"
 #include "platform/rtl/Text.h"
@@ -21,8 +23,8 @@ struct TRoute {
     std::string_view Path;
 };
 
-/// How the REST endpoint reaches a method: "CreateOrder" is a PUT of "Order".
-TRoute RESTRouteOf(const TRttiMethod& method) {
+/// The route that a method's name suggests to the REST endpoint: "CreateOrder" is a PUT of "Order".
+TRoute SuggestedRouteOf(const TRttiMethod& method) {
     constexpr std::pair<std::string_view, std::string_view> cPrefixes[] = {
         {"Get", "GET"},  {"Create", "PUT"},    {"Update", "POST"},
         {"Set", "POST"}, {"Delete", "DELETE"}, {"PartialUpdate", "PROPPATCH"}};
@@ -31,6 +33,32 @@ TRoute RESTRouteOf(const TRttiMethod& method) {
         if (name.starts_with(prefix) && (name == prefix || !IsLower(name[prefix.size()])))
             return {httpMethod, name.substr(prefix.size())};
     return {method.GetReturnType() ? "GET" : "POST", name};
+}
+
+/// A route of the REST endpoint that reaches the method: the one its name suggests, else its whole name under a verb
+/// that no other member claims for it ("Touch" beside "SetTouch" is reached by a GET). None when every route reaches
+/// another member.
+std::optional<TRoute> RESTRouteOf(TComponent& module, const TRttiMethod& method) {
+    constexpr std::pair<std::string_view, TCvRESTInvokeType> cVerbs[] = {{"GET", restGet},
+                                                                         {"POST", restUpdate},
+                                                                         {"PUT", restCreate},
+                                                                         {"DELETE", restDelete},
+                                                                         {"PROPPATCH", restPartialUpdate}};
+    const TCvRESTInvoker invoker(module, "", "");
+    const auto reaches = [&](const TRoute& route) {
+        std::string name(route.Path);
+        const auto verb =
+            std::ranges::find(cVerbs, route.HttpMethod, &std::pair<std::string_view, TCvRESTInvokeType>::first);
+        const TCvModuleMember member = invoker.Resolve(verb->second, name);
+        return member.IsInvokable && member.Method == &method;
+    };
+    const TRoute suggested = SuggestedRouteOf(method);
+    if (reaches(suggested))
+        return suggested;
+    for (const auto& [httpMethod, verb] : cVerbs)
+        if (const TRoute route{httpMethod, method.GetName()}; reaches(route))
+            return route;
+    return std::nullopt;
 }
 
 bool IsInput(const TRttiParameter& parameter) {
@@ -348,11 +376,15 @@ std::string GenerateApiDeclaration(const TCvAppServerCustomModule& module, TCvIn
                                      {"apis", JSON::Array()},
                                      {"models", JSON::Object()}});
     const TOperationWriter::TContext context{module.GetInstance()->ClassInfo(), invokerType, declaration["models"]};
-    const TOfferedMembers members(context.ModuleType, {invJSON, invREST});
+    // Each endpoint offers only what a call through it reaches.
+    const TOfferedMembers members(context.ModuleType, {invokerType == imtREST ? invREST : invJSON});
     JSON& apis = declaration["apis"];
-    for (const TRttiMethod* method : members.Methods)
-        apis.Add(MethodApi(context, *method,
-                           invokerType == imtREST ? RESTRouteOf(*method) : TRoute{"GET", method->GetName()}));
+    for (const TRttiMethod* method : members.Methods) {
+        if (invokerType != imtREST)
+            apis.Add(MethodApi(context, *method, {"GET", method->GetName()}));
+        else if (const std::optional<TRoute> route = RESTRouteOf(*module.GetInstance(), *method))
+            apis.Add(MethodApi(context, *method, *route));
+    }
     for (const TRttiMethod* accessor : members.Accessors)
         apis.Add(MethodApi(context, *accessor, {"GET", accessor->GetName()}));
     for (const TRttiProperty* event : members.Events)
