@@ -211,6 +211,20 @@ TEST_F(AppServer, ExpiresOnlyASessionWhoseTimeHasRunOut) {
     EXPECT_TRUE(Eventually([&] { return Sessions->SessionCount() == 1; }));
 }
 
+TEST_F(AppServer, SurvivesACloseHandlerThatThrowsWhatIsNoExceptionWhenASessionExpires) {
+    const std::string id = LogOn();
+    const std::weak_ptr<TCvAppServerSession> watch = Sessions->FindSessionById(id);
+    std::atomic<bool> called = false;
+    watch.lock()->SetOnCloseSession([&](auto&) {
+        called = true;
+        throw 42;
+    });
+    Get("json/SessionManager/SetSessionTimeOut/-5", {InSession(id)});
+    ASSERT_TRUE(Eventually([&] { return watch.expired() && called; }));
+    // The server goes on serving.
+    EXPECT_TRUE(Sessions->FindSessionById(LogOn()));
+}
+
 TEST_F(AppServer, EndsTheTimerThreadOfAClosedSession) {
     const TScopeGuard leave(uCvAppServer::InitThreadVars);
     Sessions->CreateSession("first", "", false);
