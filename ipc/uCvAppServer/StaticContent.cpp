@@ -67,6 +67,23 @@ bool StaysInside(const std::string& folder, std::string_view below) {
     return true;
 }
 
+/// Opens a file that is to be served from the folder. A link can be put in the file's place after the file was found
+/// inside, so the descriptor itself is asked where its file is. Raises EFOpenError when the file cannot be opened, and
+/// as for a missing file when the file that was opened lies outside the folder.
+std::unique_ptr<TFileStream> OpenWithin(const std::string& folder, const std::string& fileName) {
+    namespace fs = std::filesystem;
+    auto stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
+    std::error_code error;
+    const fs::path root = fs::canonical(folder, error);
+    const fs::path opened =
+        error ? fs::path() : fs::read_symlink(Concat("/proc/self/fd/", std::to_string(stream->GetHandle())), error);
+    if (error || std::ranges::mismatch(root, opened).in1 != root.end())
+        throw EFOpenError(
+            Concat("Cannot open the file \"", fileName, "\": ", std::generic_category().message(ENOENT), "."),
+            ERROR_FILE_NOT_FOUND);
+    return stream;
+}
+
 void RedirectToIndex(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
     // From the target as it was sent, whose escapes are still in place.
     const TCut target = Cut(request.HTTP_REQUEST->RawUrl, "?");
@@ -258,8 +275,10 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::CreateFileStream(std::string
     if (servedFile && given != FWebServerRootDir + servedFile->Path) {
         if (auto include = OpenInclude(fileName))
             return include;
-    } else if (!NamesNothing(given) && FileExists(given)) {
+    } else if (!servedFile && !NamesNothing(given) && FileExists(given)) {
         return std::make_unique<TFileStream>(given, fmOpenRead);
+    } else if (!NamesNothing(given) && FileExists(given)) {
+        return OpenWithin(FWebServerRootDir, given);
     }
     throw EFileNotFoundException("The specified file " + given + " does not exist!");
 }
@@ -270,7 +289,7 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::OpenInclude(std::string_view
     if (!path)
         return nullptr;
     if (!NamesNothing(FWebServerRootDir) && IsServable(*path))
-        return std::make_unique<TFileStream>(FWebServerRootDir + *path, fmOpenRead);
+        return OpenWithin(FWebServerRootDir, FWebServerRootDir + *path);
 
     // First from the root of the page's own archive, then from wherever a request for the include would find it.
     const TTarget page(servedFile->Path);

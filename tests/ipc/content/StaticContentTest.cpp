@@ -225,6 +225,31 @@ TEST_F(StaticContent, TakesWhatALinkLeadsToOutsideTheWebRootForMissing) {
     EXPECT_EQ(ReadFile(Folder.Path("outside/shop/b.txt")), "planted");
 }
 
+TEST_F(StaticContent, ServesNoPageThatALinkReplacedAfterThePageWasFound) {
+    Folder.Write("outside/secret.shtml", "kept out");
+    const std::string page = Server.GetWebServerRootDir() + "page.shtml";
+    Server.SetActive(true);
+    // Puts a link to the outside in the page's place and takes it away again, each in one step, while pages are asked.
+    std::atomic<bool> done = false;
+    std::jthread swapper([&] {
+        const std::string link = page + ".link";
+        while (!done) {
+            fs::remove(link);
+            fs::create_symlink(Folder.Path("outside/secret.shtml"), link);
+            fs::rename(link, page);
+            WriteFileAtomically(page, "inside");
+        }
+    });
+    int served = 0;
+    for (int i = 0; i < 400; ++i) {
+        const TReply reply = Get("page.shtml");
+        EXPECT_THAT(reply.Body, Not(HasSubstr("kept out")));
+        served += reply.Body == "inside";
+    }
+    done = true;
+    EXPECT_GT(served, 0);
+}
+
 TEST_F(StaticContent, PagesThatCacheTheirIncludesDoNotWaitForEachOther) {
     TFiles files;
     for (int i = 0; i < 40; ++i) {
