@@ -1,4 +1,5 @@
-# What `cmake --install` gives besides the libraries: headers, a CMake package and pkg-config files.
+# What `cmake --install` gives besides the libraries: headers, a CMake package, pkg-config files and the JavaScript
+# clients' runtime.
 
 include(CMakePackageConfigHelpers)
 
@@ -13,6 +14,9 @@ else()
 endif()
 install(DIRECTORY ${header_folders} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvane
         FILES_MATCHING PATTERN *.h PATTERN *Impl.h EXCLUDE PATTERN internal EXCLUDE REGEX ${not_built} EXCLUDE)
+
+# What the generated JavaScript clients stand on, for a page to load beside them.
+install(FILES examples/orders/web/runtime.js DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane)
 
 install(EXPORT CorvaneTargets NAMESPACE Corvane:: DESTINATION ${package_dir})
 write_basic_package_version_file(CorvaneConfigVersion.cmake COMPATIBILITY SameMajorVersion)

@@ -15,6 +15,11 @@
 //   RegisterAppServerModule(calc, "Calc");
 //   server.SetActive(true);  // http://localhost:8080/localserver/json/Calc/Add?a=1&b=2
 //   Application().Run();
+//
+// Nothing is logged until the log has somewhere to go:
+//
+//   TCvLogger::Root().AddAppender(std::make_shared<TCvConsoleAppender>());  // warnings and errors to stderr
+//   TCvLogger::Root().SetLevel(llDebug);                                     // and each request
 
 #include "ipc/uCvAppServer/Attributes.h"
 #include "ipc/uCvAppServer/Module.h"
@@ -26,5 +31,6 @@
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/Types.h"
 #include "ipc/uCvInvoker.h"
+#include "platform/common/Logging.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Reflection.h"

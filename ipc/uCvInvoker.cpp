@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ipc/internal/ModuleMembers.h"
 #include "network/uCvHTTPServer.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Reflection.h"
@@ -149,10 +150,9 @@ TCvInvoker::TCvInvoker(TComponent& module, std::string moduleName)
     : FModule(module), FModuleName(std::move(moduleName)), FModuleType(module.ClassInfo()) {}
 
 TCvModuleMember TCvInvoker::FindMember(std::string_view name) const {
+    if (const TRttiMethod* method = FindCallableMethod(FModuleType, name, GetInvokeType()))
+        return {.Method = method, .IsInvokable = true};
     const auto overloads = FModuleType.GetMethods(name);
-    for (const TRttiMethod* method : overloads)
-        if (CvCanInvoke(FModuleType, *method, GetInvokeType()))
-            return {.Method = method, .IsInvokable = true};
     if (const TRttiProperty* property = FModuleType.GetProperty(name))
         return {.Property = property, .IsInvokable = CvCanInvoke(FModuleType, *property, GetInvokeType())};
     return {.Method = overloads.empty() ? nullptr : overloads.back()};
@@ -181,15 +181,18 @@ TValue TCvInvoker::StartValue(const TCvTypeInfo& type) {
         case dkArray:
         case dkInterface:
         case dkMethod: RaiseUnsupportedParameter(TypeKindName(type.GetTypeKind()));
-        case dkClass: {
-            if (&type == FMethodHeader.GetTypeInfo())
-                return FMethodHeader;
-            TValue object = CreateObject(type);
-            FCreatedObjects.push_back(object.AsSharedObject());
-            return object;
-        }
-        default: return TValue::Empty(type);
+        default: break;
     }
+    // Deeper down, as in a record's member, such a type would be found only once the request is read.
+    if (!CanReceive(type))
+        RaiseUnsupportedParameter(type.GetName());
+    if (type.GetDataKind() != dkClass)
+        return TValue::Empty(type);
+    if (&type == FMethodHeader.GetTypeInfo())
+        return FMethodHeader;
+    TValue object = CreateObject(type);
+    FCreatedObjects.push_back(object.AsSharedObject());
+    return object;
 }
 
 TCvInvokableMethodAccess TCvInvoker::GetAccess() const {

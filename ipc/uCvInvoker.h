@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/common/Objects.h"
+#include "platform/rtl/Reflection.h"
 #include "platform/rtl/Value.h"
 #include "platform/xml/Deserializer.h"
 
@@ -63,6 +64,9 @@ private:
     TCvInvokableMethodAccess FAccess;
     bool FSessionRequired;
 };
+
+template <>
+inline constexpr bool cOffersToRemoteClients<CvInvokableMethod> = true;
 
 /// On a class: makes it a header class. On a method: names the class of its header.
 class CvInvokableMethodHeader : public TCustomAttribute {

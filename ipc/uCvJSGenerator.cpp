@@ -142,11 +142,8 @@ public:
 
     std::string Write() {
         const TOfferedMembers members(FModuleType, {invJSON});
-        // A call reaches the first overload of a name, so that one alone gets a function.
-        std::set<std::string_view> names;
         for (const TRttiMethod* method : members.Callable())
-            if (names.insert(method->GetName()).second)
-                AddMethod(*method);
+            AddMethod(*method);
         for (const TRttiProperty* event : members.Events)
             AddEvent(*event);
         const std::string library =
@@ -254,8 +251,25 @@ private:
     /// Those of the script, with the names that the client's runtime gives.
     TIdentifiers FGlobals{"EventTarget", "execMethod", "Object"};
     const std::string FConstructor;
-    /// Those of the client object, with its own members.
-    TIdentifiers FMembers{"events", "sessionManager", "active", "name", "addListener", "constructor", "__proto__"};
+    /// Those of the client object: its own members, and those that every object inherits, which the language and
+    /// the runtime call on their own (a template literal calls `toString`).
+    TIdentifiers FMembers{"events",
+                          "sessionManager",
+                          "active",
+                          "name",
+                          "addListener",
+                          "constructor",
+                          "__proto__",
+                          "toString",
+                          "toLocaleString",
+                          "valueOf",
+                          "hasOwnProperty",
+                          "isPrototypeOf",
+                          "propertyIsEnumerable",
+                          "__defineGetter__",
+                          "__defineSetter__",
+                          "__lookupGetter__",
+                          "__lookupSetter__"};
     std::set<std::string, std::less<>> FEnumerationNames;
     std::set<const TCvTypeInfo*> FVisited;
     std::string FEnumerations;

@@ -17,6 +17,11 @@ constexpr std::array<std::string_view, 3> cPrefixes[] = {
 
 void TCvRESTInvoker::Initialize(TCvRESTInvokeType verb, std::string& methodOrPropertyName, std::string_view queryParams,
                                 std::string_view pathParams, ICvBodyContent* body) {
+    const TCvModuleMember member = Resolve(verb, methodOrPropertyName);
+    TCvJSONInvoker::Initialize(methodOrPropertyName, queryParams, pathParams, body, member);
+}
+
+TCvModuleMember TCvRESTInvoker::Resolve(TCvRESTInvokeType verb, std::string& methodOrPropertyName) const {
     if (verb >= std::size(cPrefixes))
         throw Exception("An unsupported TCvRESTInvokeType was used in the TCvRESTInvoker.Initialize!");
 
@@ -34,7 +39,7 @@ void TCvRESTInvoker::Initialize(TCvRESTInvokeType verb, std::string& methodOrPro
         if (found.IsInvokable || (verb == restUpdate && prefix == "Update"))
             methodOrPropertyName = std::move(candidate);
     }
-    TCvJSONInvoker::Initialize(methodOrPropertyName, queryParams, pathParams, body, member);
+    return member.Exists() ? member : FindMember(methodOrPropertyName);
 }
 
 }  // namespace corvane

@@ -17,6 +17,10 @@ public:
     /// such name exists, the member named like the resource is called.
     void Initialize(TCvRESTInvokeType verb, std::string& methodOrPropertyName, std::string_view queryParams,
                     std::string_view pathParams, ICvBodyContent* body);
+
+    /// The member that a request of the verb for the resource reaches, which `Initialize` calls; `methodOrPropertyName`
+    /// comes out as `Initialize` leaves it. Descriptions ask it which route reaches a method.
+    TCvModuleMember Resolve(TCvRESTInvokeType verb, std::string& methodOrPropertyName) const;
 };
 
 }  // namespace corvane

@@ -1,9 +1,11 @@
 #include "ipc/uCvSwaggerGenerator.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ipc/internal/ModuleMembers.h"
 #include "ipc/uCvAppServer.h"
+#include "ipc/uCvRESTInvoker.h"
 #include "ipc/uCvSwaggerGenerator/internal/Models.h"
 #include "platform/common/Codings.h"
 #include "platform/rtl/Text.h"
@@ -21,8 +23,8 @@ struct TRoute {
     std::string_view Path;
 };
 
-/// How the REST endpoint reaches a method: "CreateOrder" is a PUT of "Order".
-TRoute RESTRouteOf(const TRttiMethod& method) {
+/// The route that a method's name suggests to the REST endpoint: "CreateOrder" is a PUT of "Order".
+TRoute SuggestedRouteOf(const TRttiMethod& method) {
     constexpr std::pair<std::string_view, std::string_view> cPrefixes[] = {
         {"Get", "GET"},  {"Create", "PUT"},    {"Update", "POST"},
         {"Set", "POST"}, {"Delete", "DELETE"}, {"PartialUpdate", "PROPPATCH"}};
@@ -31,6 +33,32 @@ TRoute RESTRouteOf(const TRttiMethod& method) {
         if (name.starts_with(prefix) && (name == prefix || !IsLower(name[prefix.size()])))
             return {httpMethod, name.substr(prefix.size())};
     return {method.GetReturnType() ? "GET" : "POST", name};
+}
+
+/// A route of the REST endpoint that reaches the method: the one its name suggests, else its whole name under a verb
+/// that no other member claims for it ("Touch" beside "SetTouch" is reached by a GET). None when every route reaches
+/// another member.
+std::optional<TRoute> RESTRouteOf(TComponent& module, const TRttiMethod& method) {
+    constexpr std::pair<std::string_view, TCvRESTInvokeType> cVerbs[] = {{"GET", restGet},
+                                                                         {"POST", restUpdate},
+                                                                         {"PUT", restCreate},
+                                                                         {"DELETE", restDelete},
+                                                                         {"PROPPATCH", restPartialUpdate}};
+    const TCvRESTInvoker invoker(module, "", "");
+    const auto reaches = [&](const TRoute& route) {
+        std::string name(route.Path);
+        const auto verb =
+            std::ranges::find(cVerbs, route.HttpMethod, &std::pair<std::string_view, TCvRESTInvokeType>::first);
+        const TCvModuleMember member = invoker.Resolve(verb->second, name);
+        return member.IsInvokable && member.Method == &method;
+    };
+    const TRoute suggested = SuggestedRouteOf(method);
+    if (reaches(suggested))
+        return suggested;
+    for (const auto& [httpMethod, verb] : cVerbs)
+        if (const TRoute route{httpMethod, method.GetName()}; reaches(route))
+            return route;
+    return std::nullopt;
 }
 
 bool IsInput(const TRttiParameter& parameter) {
@@ -105,9 +133,8 @@ public:
 
 private:
     struct TOutput {
-        std::string_view Name;
+        std::string Name;
         const TCvTypeInfo* Type;
-        bool IsOutParameter;
     };
 
     std::string Notes() const {
@@ -138,30 +165,33 @@ private:
         return messages;
     }
 
+    /// What the reply holds, under the names that the JSON endpoint gives them.
     std::vector<TOutput> Outputs() const {
         std::vector<TOutput> outputs;
         if (FResultType)
-            outputs.push_back({"Result", FResultType, false});
+            outputs.push_back({CvCharCase(FMember.GetName() + "Result", ccCamelCase), FResultType});
         for (const TRttiParameter& parameter : FParameters)
             if (parameter.IsOutput() && FHttpMethod != cEventMethod)
-                outputs.push_back({parameter.GetName(), &parameter.GetParamType(), !IsInput(parameter)});
+                outputs.push_back({CvCharCase(parameter.GetName(), ccCamelCase), &parameter.GetParamType()});
         return outputs;
     }
 
+    /// The reply is the result alone, or the content that a "mimeType" parameter names; once a parameter is written
+    /// back it is one object with a member for each output.
     void WriteResultType() {
         const std::vector<TOutput> outputs = Outputs();
         if (outputs.empty())
             return;
         const TCvDataKind kind = outputs[0].Type->GetDataKind();
-        const bool namesItsMimeType =
-            outputs.size() == 2 && (kind == dkClass || kind == dkInterface) && outputs[1].Name == "mimeType";
-        if (namesItsMimeType || (outputs.size() == 1 && !outputs[0].IsOutParameter))
+        const bool namesItsMimeType = FResultType && outputs.size() == 2 && (kind == dkClass || kind == dkInterface) &&
+                                      CvSameText(outputs[1].Name, "mimeType");
+        if (namesItsMimeType || (outputs.size() == 1 && FResultType))
             return WriteType(FOperation, *outputs[0].Type);
 
         FOperation["type"] = FMember.GetName();
         if (JSON* model = AddEmptyModel(FContext.Models, FMember.GetName()))
             for (const TOutput& output : outputs)
-                AddModelProperty(*model, FContext.Models, CvCharCase(output.Name, ccCamelCase), *output.Type);
+                AddModelProperty(*model, FContext.Models, output.Name, *output.Type);
     }
 
     /// Operations and parameters name a model in "type", where a model's property has "$ref".
@@ -346,11 +376,15 @@ std::string GenerateApiDeclaration(const TCvAppServerCustomModule& module, TCvIn
                                      {"apis", JSON::Array()},
                                      {"models", JSON::Object()}});
     const TOperationWriter::TContext context{module.GetInstance()->ClassInfo(), invokerType, declaration["models"]};
-    const TOfferedMembers members(context.ModuleType, {invJSON, invREST});
+    // Each endpoint offers only what a call through it reaches.
+    const TOfferedMembers members(context.ModuleType, {invokerType == imtREST ? invREST : invJSON});
     JSON& apis = declaration["apis"];
-    for (const TRttiMethod* method : members.Methods)
-        apis.Add(MethodApi(context, *method,
-                           invokerType == imtREST ? RESTRouteOf(*method) : TRoute{"GET", method->GetName()}));
+    for (const TRttiMethod* method : members.Methods) {
+        if (invokerType != imtREST)
+            apis.Add(MethodApi(context, *method, {"GET", method->GetName()}));
+        else if (const std::optional<TRoute> route = RESTRouteOf(*module.GetInstance(), *method))
+            apis.Add(MethodApi(context, *method, *route));
+    }
     for (const TRttiMethod* accessor : members.Accessors)
         apis.Add(MethodApi(context, *accessor, {"GET", accessor->GetName()}));
     for (const TRttiProperty* event : members.Events)

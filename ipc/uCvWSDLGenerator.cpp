@@ -23,14 +23,8 @@ struct THeader {
     TCvInvokableMethodHeaderDirection Direction;
 };
 
-/// Of several overloads a request can reach only the first, and WSDL could not tell them apart.
 std::vector<const TRttiMethod*> OperationsOf(const TCvTypeInfo& moduleClass) {
-    std::vector<const TRttiMethod*> operations;
-    std::set<std::string_view, TTextLess> names;
-    for (const TRttiMethod* method : TOfferedMembers(moduleClass, {invSOAP}, TOfferedMembers::OwnProperties).Callable())
-        if (names.insert(method->GetName()).second)
-            operations.push_back(method);
-    return operations;
+    return TOfferedMembers(moduleClass, {invSOAP}, TOfferedMembers::OwnProperties).Callable();
 }
 
 /// Those that the method's attributes name, then those of its parameters.

@@ -1,6 +1,7 @@
 #include "ipc/internal/ModuleMembers.h"
 
 #include <algorithm>
+#include <set>
 
 #include "ipc/uCvAppServer/Attributes.h"
 #include "platform/common/Codings.h"
@@ -16,28 +17,49 @@ bool IsOffered(const TRttiMember& member, TCvInvokableMethodTypes protocols) {
     return attribute ? attribute->GetInvokableBy().Intersects(protocols) : member.GetVisibility() == mvPublished;
 }
 
-bool CanInvokeThroughAny(const TCvTypeInfo& type, const TRttiMethod& method, TCvInvokableMethodTypes protocols) {
-    const auto can = [&](auto protocol) { return protocols.Contains(protocol) && CvCanInvoke(type, method, protocol); };
-    return can(invSOAP) || can(invJSON) || can(invREST);
+/// Whether a call of its name through one of the protocols reaches this method.
+bool IsReached(const TCvTypeInfo& type, const TRttiMethod& method, TCvInvokableMethodTypes protocols) {
+    const auto reaches = [&](auto protocol) {
+        return protocols.Contains(protocol) && FindCallableMethod(type, method.GetName(), protocol) == &method;
+    };
+    return reaches(invSOAP) || reaches(invJSON) || reaches(invREST);
 }
 
-/// Whether an invoker can make an argument of the type.
-bool CanFill(const TCvTypeInfo& type) {
+/// A std::array can be read into a member of a record or an object, which has its place already, but not made on its
+/// own or as an element.
+bool CanReceive(const TCvTypeInfo& type, std::set<const TCvTypeInfo*>& seen, bool isMember) {
+    if (!seen.insert(&type).second)
+        return true;
     switch (type.GetDataKind()) {
         case dkNone:
-        case dkArray:
         case dkInterface:
         case dkMethod: return false;
-        case dkClass: return type.HasParameterlessConstructor() || &type == &TypeOf<TStream>();
-        default: return true;
+        case dkArray:
+            if (!isMember)
+                return false;
+            break;
+        case dkClass:
+            if (&type == &TypeOf<TStream>())
+                return true;
+            if (!type.HasParameterlessConstructor())
+                return false;
+            break;
+        default: break;
     }
+    if (const TCvTypeInfo* element = type.GetElementType(); element && !CanReceive(*element, seen, false))
+        return false;
+    // What a request gives of a record or an object is written into its members.
+    return std::ranges::all_of(type.GetDataMembers(), [&](const TRttiProperty* member) {
+        return !member->IsWritable() || CanReceive(member->GetPropertyType(), seen, true);
+    });
 }
 
-/// Publishing refuses most of what no protocol carries; this catches what was described by other ways.
+/// Publishing refuses most of what no protocol carries at compile time; this catches the rest, such as a record
+/// with an interface member, and what was described by other ways.
 bool CanTravel(const TRttiMethod& method) {
     const TCvTypeInfo* result = method.GetReturnType();
     return (!result || result->GetDataKind() != dkArray) &&
-           std::ranges::all_of(method.GetParameters(), [](auto& each) { return CanFill(each.GetParamType()); });
+           std::ranges::all_of(method.GetParameters(), [](auto& each) { return CanReceive(each.GetParamType()); });
 }
 
 std::string WithLineBreaks(std::string_view text) {
@@ -46,16 +68,30 @@ std::string WithLineBreaks(std::string_view text) {
 
 }  // namespace
 
+bool CanReceive(const TCvTypeInfo& type) {
+    std::set<const TCvTypeInfo*> seen;
+    return CanReceive(type, seen, false);
+}
+
+const TRttiMethod* FindCallableMethod(const TCvTypeInfo& type, std::string_view name, TCvInvokableMethodType protocol) {
+    for (const TRttiMethod* method : type.GetMethods(name))
+        if (CvCanInvoke(type, *method, protocol))
+            return method;
+    return nullptr;
+}
+
 TOfferedMembers::TOfferedMembers(const TCvTypeInfo& type, TCvInvokableMethodTypes protocols, TScope scope) {
     for (const TRttiMethod* method : type.GetMethods())
-        if (IsOffered(*method, protocols) && CanTravel(*method))
+        if (IsOffered(*method, protocols) && CanTravel(*method) && IsReached(type, *method, protocols))
             Methods.push_back(method);
 
     const auto addAccessor = [&](std::string_view prefix, const TRttiProperty& property) {
-        const TRttiMethod* method = type.GetMethod(Concat(prefix, property.GetName()));
-        if (method && !IsOffered(*method, protocols) && CanInvokeThroughAny(type, *method, protocols) &&
-            CanTravel(*method))
-            Accessors.push_back(method);
+        for (const TRttiMethod* method : type.GetMethods(Concat(prefix, property.GetName())))
+            if (!IsOffered(*method, protocols) && IsReached(type, *method, protocols) && CanTravel(*method) &&
+                std::ranges::find(Accessors, method) == Accessors.end()) {
+                Accessors.push_back(method);
+                return;
+            }
     };
     for (const TRttiProperty* property : type.GetProperties()) {
         if (!IsOffered(*property, protocols) || (scope == OwnProperties && &property->GetParent() != &type))

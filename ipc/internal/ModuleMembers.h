@@ -12,7 +12,17 @@
 
 namespace corvane {
 
-/// The members of a class that are offered through any of some protocols.
+/// Whether a request can give an argument of the type: one without an interface, a std::array, a component or an
+/// object without a default constructor in it, at any depth. Descriptions leave out the methods that take another.
+bool CanReceive(const TCvTypeInfo& type);
+
+/// The method that a call of this name reaches through the protocol: of those that the protocol may call, the first,
+/// in the type's order, whose name equals the name ignoring case. Null when there is none. Every description lists
+/// only methods that some call reaches, so that each method it offers answers under its own name.
+const TRttiMethod* FindCallableMethod(const TCvTypeInfo& type, std::string_view name, TCvInvokableMethodType protocol);
+
+/// The members of a class that are offered through any of some protocols: of the methods that share a name, ignoring
+/// case, only the one that a call of that name reaches.
 class TOfferedMembers {
 public:
     enum TScope : std::uint8_t { AllProperties, OwnProperties };

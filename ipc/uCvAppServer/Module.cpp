@@ -5,6 +5,7 @@
 #include "ipc/uCvAppServer/Server.h"
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "platform/common/Logging.h"
 
 namespace corvane {
@@ -106,16 +107,16 @@ void TCvAppServerCustomModule::Describe(TCvTypeBuilder<TCvAppServerCustomModule,
 
 void TCvAppServerModule::Advise(const std::string& eventName, bool queue, const std::string& eventFormat,
                                 const std::string& eventCallBack) {
-    Required(TCvAppServer::LeaseCurrentSessionManager())
+    Required(TCvAppServerInternals::LeaseCurrentSessionManager())
         .Advise(GetModuleName(), eventName, queue, eventFormat, eventCallBack);
 }
 
 void TCvAppServerModule::Unadvise(const std::string& eventName) {
-    Required(TCvAppServer::LeaseCurrentSessionManager()).Unadvise(GetModuleName(), eventName);
+    Required(TCvAppServerInternals::LeaseCurrentSessionManager()).Unadvise(GetModuleName(), eventName);
 }
 
 bool TCvAppServerModule::IsListeningFor(const std::string& eventName) {
-    const auto manager = TCvAppServer::LeaseCurrentSessionManager();
+    const auto manager = TCvAppServerInternals::LeaseCurrentSessionManager();
     return manager && manager->IsListeningFor(GetModuleName(), eventName);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ipc/uCvAppServer/ModuleClass.h"
 #include "ipc/uCvAppServer/Types.h"
 #include "network/uCvHTTPServer/Request.h"
 #include "platform/common/Objects.h"
@@ -63,7 +64,7 @@ public:
     template <std::derived_from<TComponent> Owner>
     explicit TCvAppServerCustomModule(Owner* owner, std::string_view moduleName = {})
         : TCvAppServerCustomModule(TUnregistered(), owner) {
-        RegisterClass<Owner>();
+        RegisterModuleClass<Owner>();
         Register(RequireOwner(), moduleName);
     }
     ~TCvAppServerCustomModule() override;

@@ -7,6 +7,7 @@
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
 #include "ipc/uCvAppServer/internal/MaskedRequest.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "ipc/uCvRESTInvoker.h"
 #include "ipc/uCvSOAPInvoker.h"
 #include "platform/common/Logging.h"
@@ -70,7 +71,7 @@ void TCvAppServerCustomModule::OnInvokerInitialized(TCvAppServer& sender, TCvInv
     auto* header = dynamic_cast<TCvSessionHeader*>(&invoker.GetMethodHeader());
     if (!header || (header->SessionId.empty() && header->UserName.empty()))
         return;
-    const auto manager = sender.LeaseSessionManager();
+    const auto manager = TCvAppServerInternals(sender).LeaseSessionManager();
     if (!manager)
         return;
     const auto session = manager->FindSession(header->UserName, header->SessionId);
@@ -90,7 +91,7 @@ void TCvAppServerCustomModule::CheckPermission(TCall& call, TCvInvoker& invoker)
         anonymous && invoker.GetAccess() == invAuthenticated ? permUnauthorized : permOK;
     if (OnGetPermission)
         OnGetPermission(*this, call.Id, call.MethodName, permission);
-    call.Server.DoCheckPermission(call.Entry, permission, call.Request, nullptr);
+    TCvAppServerInternals(call.Server).DoCheckPermission(call.Entry, permission, call.Request, nullptr);
 }
 
 bool TCvAppServerCustomModule::HasPermission(std::string_view methodName, TCvAppServerPermission& permission) {

@@ -5,6 +5,7 @@
 #include "ipc/uCvAppServer/Module.h"
 #include "ipc/uCvAppServer/Server.h"
 #include "ipc/uCvAppServer/SessionManager.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -71,7 +72,7 @@ void TCvAppServerCustomModule::TriggerEvent(std::string_view eventName, std::spa
     NotifyListeners(eventName, args);
 
     TCvAppServerSessionManager::TSessions sessions;
-    if (const auto manager = TCvAppServer::LeaseCurrentSessionManager())
+    if (const auto manager = TCvAppServerInternals::LeaseCurrentSessionManager())
         sessions = manager->Select(Concat(GetModuleName(), ".TriggerEvent(\"", eventName, "\")"));
     for (auto session = sessions.rbegin(); session != sessions.rend(); ++session)
         if (isAddressed(**session))

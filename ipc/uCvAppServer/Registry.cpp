@@ -29,6 +29,13 @@ TCvAppServerModules& RegisteredModules() {
 
 TCvAppServerModules::TCvAppServerModules() : FLogger(TCvLogger::GetLogger("AppServer.Modules")) {}
 
+void detail::ReportModuleClassWithoutDescribe(const std::type_info& moduleClass, const std::type_info& describedBase) {
+    TCvLogger::GetLogger("AppServer.Modules")
+        .Warning("The class {} of a module has no Describe function of its own, or its name is misspelt, so the "
+                 "module publishes only what {} does.",
+                 QualifiedNameOf(moduleClass), QualifiedNameOf(describedBase));
+}
+
 TCvAppServerCustomModule& TCvAppServerModules::CreateModule(TComponent& instance, std::string_view moduleName) {
     FLogger.Debug("Module {} registered", moduleName);
     auto module = std::make_unique<TRegisteredModule>(instance, moduleName);

@@ -20,7 +20,7 @@ public:
     /// component, which must not end while it is being called.
     template <std::derived_from<TComponent> Instance>
     TCvAppServerCustomModule& RegisterModule(Instance& instance, std::string_view moduleName) {
-        RegisterClass<Instance>();
+        RegisterModuleClass<Instance>();
         return CreateModule(instance, moduleName);
     }
 

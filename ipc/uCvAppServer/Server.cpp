@@ -1,13 +1,17 @@
 #include "ipc/uCvAppServer/Server.h"
 
+#include <algorithm>
+
 #include "ipc/uCvAppServer/Registry.h"
 #include "ipc/uCvAppServer/Session.h"
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Dispatcher.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
 #include "ipc/uCvAppServer/internal/ThreadSession.h"
+#include "network/uCvHTTPServer/Configuration.h"
 #include "platform/common/Codings.h"
 #include "platform/common/Logging.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Immortal.h"
 #include "platform/rtl/ScopeGuard.h"
 
@@ -22,6 +26,32 @@ TCvThreadSafeObject<std::vector<TCvAppServer*>>& LiveServers() {
 
 /// The last of those, for reading without a lock.
 std::atomic<TCvAppServer*> currentServer = nullptr;
+
+/// A server listens whatever the configuration says, and a client learns only from a failed handshake that an HTTPS
+/// binding has no certificate; so the log says so as the server starts.
+void ReportMissingCertificates(const TStringList& bindings, TCvLogger& logger) {
+    std::vector<TCvURLData> secure;
+    for (const std::string& binding : bindings)
+        if (TCvURLData url(LowerCase(binding)); url.Scheme == "https")
+            secure.push_back(std::move(url));
+    if (secure.empty())
+        return;
+    if (const std::string folder = SettingsPath(""); !DirectoryExists(folder))
+        logger.Warning("The configuration folder {} does not exist, so the HTTP service runs on its defaults and no "
+                       "HTTPS binding has a certificate: create it, or set CORVANE_CONFIG_DIR to the folder.",
+                       folder);
+    try {
+        TCvHTTPServerConfiguration configuration;
+        const TCvHTTPServerSSLList& certificates = configuration.GetSSLList();
+        for (const TCvURLData& url : secure)
+            if (std::ranges::none_of(certificates, [&](auto& each) { return each.Port == url.Port; }))
+                logger.Error("The binding {} has no certificate for port {}, so every client's TLS handshake fails: "
+                             "bind one with TCvHTTPServerSSLList::Add.",
+                             url.URL, url.Port);
+    } catch (const std::exception& error) {
+        logger.LogException(error, "The certificate bindings cannot be read");
+    }
+}
 
 }  // namespace
 
@@ -79,6 +109,7 @@ void TCvAppServer::BeforeListening() {
     const std::string_view hostAndPath = Cut(FServiceBinding, "://").After;
     FServiceRootPath = Concat("/", TURLEncoding::Decode(Cut(hostAndPath, "/").After, false));
     FStaticContent.LoadResources(GetName(), *FLogger);
+    ReportMissingCertificates(FBindings, *FLogger);
 }
 
 void TCvAppServer::DoOnResponseRaw(TCvHTTPServerResponseThread& responseThread) {

@@ -62,26 +62,10 @@ public:
     /// Without one there are no sessions. It is not owned, and may end before the server does.
     TCvAppServerSessionManager* GetSessionManager() const { return FSessionManager; }
     void SetSessionManager(TCvAppServerSessionManager* sessionManager);
-    /// The session manager, kept from ending while the lease lives; null when there is none. Thread-safe.
-    TCvModuleLease<TCvAppServerSessionManager> LeaseSessionManager() const;
-    /// That of `CurrentAppServer()`, even while that server is ending.
-    static TCvModuleLease<TCvAppServerSessionManager> LeaseCurrentSessionManager();
-    /// With `UseSessionCookies`, sends the session id to the client as the cookie "X-Session-Id", secure where the
-    /// request or the server's bindings are.
-    void AddSessionCookie(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response,
-                          std::string_view sessionId) const;
-    /// Tells `OnAuthenticate`, if it is assigned, that the calling thread's request acts for the session's user.
-    void ReportSessionLogon(const TCvAppServerSession& session);
 
-    /// Its own, and its children "Request" and "Response", which log each request and its reply.
+    /// Its own; its children "Request" and "Response" log each request and its reply. Nothing is written anywhere
+    /// until the log has an appender: `TCvLogger::Root().AddAppender(std::make_shared<TCvConsoleAppender>())`.
     TCvLogger& GetLogger() const { return *FLogger; }
-    TCvLogger& GetRequestLogger() const { return *FReqLogger; }
-    TCvLogger& GetResponseLogger() const { return *FResLogger; }
-    /// The built-in module, which publishes the server's own methods and stands for all modules where a request
-    /// names none.
-    TCvAppServerCustomModule& GetAppServerModule() { return FAppServerModule; }
-    /// What serves the files below `WebServerRootDir` and from the resource archives.
-    TCvAppServerStaticContent& GetStaticContent() { return FStaticContent; }
 
     /// These are described at TCvAppServerStaticContent.
     const std::string& GetWebServerRootDir() const { return FStaticContent.GetWebServerRootDir(); }
@@ -106,11 +90,6 @@ public:
     /// upper-case hexadecimal digits. Success makes the user that of the calling thread's request. Raises
     /// ECvHTTPException with 429 after too many failures.
     virtual bool Authenticate(std::string_view userName, std::string_view password, std::string& roleName);
-
-    /// Raises unless the request may proceed. With a response, its status and the kind of request decide instead of
-    /// `permission`; then `OnGetDefaultCredentials` and `OnCheckPermission` have their say.
-    void DoCheckPermission(TCvAppServerRequestEntry requestEntry, TCvAppServerPermission permission,
-                           TCvHTTPServerRequest& request, TCvHTTPServerResponse* response);
 
     /// Ends the address of each module in the WSDL of all modules.
     std::string Extension = ".asmx";
@@ -143,6 +122,24 @@ protected:
     std::unique_ptr<TStream> CreateFileStream(std::string_view rootDir, std::string_view fileName) override;
 
 private:
+    // The library's own parts reach these through TCvAppServerInternals.
+    friend class TCvAppServerInternals;
+
+    /// The session manager, kept from ending while the lease lives; null when there is none. Thread-safe.
+    TCvModuleLease<TCvAppServerSessionManager> LeaseSessionManager() const;
+    /// That of `CurrentAppServer()`, even while that server is ending.
+    static TCvModuleLease<TCvAppServerSessionManager> LeaseCurrentSessionManager();
+    /// With `UseSessionCookies`, sends the session id to the client as the cookie "X-Session-Id", secure where the
+    /// request or the server's bindings are.
+    void AddSessionCookie(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response,
+                          std::string_view sessionId) const;
+    /// Tells `OnAuthenticate`, if it is assigned, that the calling thread's request acts for the session's user.
+    void ReportSessionLogon(const TCvAppServerSession& session);
+    /// Raises unless the request may proceed. With a response, its status and the kind of request decide instead of
+    /// `permission`; then `OnGetDefaultCredentials` and `OnCheckPermission` have their say.
+    void DoCheckPermission(TCvAppServerRequestEntry requestEntry, TCvAppServerPermission permission,
+                           TCvHTTPServerRequest& request, TCvHTTPServerResponse* response);
+
     void CloseAllSessions();
     bool TryDefaultCredentials(TCvAppServerRequestEntry requestEntry, TCvHTTPServerRequest& request);
 

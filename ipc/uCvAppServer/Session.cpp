@@ -75,6 +75,8 @@ TCvAppServerSession::~TCvAppServerSession() {
         TCvAppServerSession::Close();
     } catch (const std::exception& error) {
         FLogger.LogException(error);
+    } catch (...) {
+        FLogger.LogException(ENonStandardException());
     }
     FLogger.Info("Session {} closed.", FSessionHash);
 }

@@ -56,6 +56,8 @@ TCvAppServerSessionManager::~TCvAppServerSessionManager() {
         CloseSessionByName(CloseAllSessionsMarker, CloseAllSessionsMarker);
     } catch (const std::exception& error) {
         FLogger.LogException(error);
+    } catch (...) {
+        FLogger.LogException(ENonStandardException());
     }
 }
 

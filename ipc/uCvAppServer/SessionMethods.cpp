@@ -7,6 +7,7 @@
 #include "ipc/uCvAppServer/SessionManager.h"
 #include "ipc/uCvAppServer/internal/Documentation.h"
 #include "ipc/uCvAppServer/internal/Secrets.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "ipc/uCvAppServer/internal/ThreadSession.h"
 #include "platform/common/Logging.h"
 
@@ -17,9 +18,24 @@ constexpr const char* cInvalidCredentials = "Invalid username and or password!";
 constexpr const char* cNoSuchSession = "The specified session does not (or no longer) exist(s)!";
 constexpr std::string_view cDeletedCookie = "deleted; Path=/; Expires=Thu, 01 Jan 1970 00:00:01 GMT";
 
+/// Whether the current server looks up the sessions of its requests in this manager.
+bool IsLinked(const TCvAppServerSessionManager& manager) {
+    const TCvAppServer* server = CurrentAppServer();
+    return server && server->GetSessionManager() == &manager;
+}
+
+/// A refusal for want of a session, which says why when no request can have one.
+std::string NoSessionText(std::string_view text) {
+    const TCvAppServer* server = CurrentAppServer();
+    if (server && server->GetSessionManager())
+        return std::string(text);
+    return Concat(text, " No session manager is linked to the application server, so no request has a session:"
+                        " call SetSessionManager.");
+}
+
 TCvAppServerSession& RequireSession() {
     if (!Session())
-        throw ECvHTTPNotFound(cNoSuchSession, 404);
+        throw ECvHTTPNotFound(NoSessionText(cNoSuchSession), 404);
     return *Session();
 }
 
@@ -79,10 +95,14 @@ std::string TCvAppServerSessionManager::Authenticate(const std::string& userName
         FLogger.Log(llError, cInvalidCredentials);
         throw ECvHTTPForbidden(cInvalidCredentials, 404);
     }
+    if (!IsLinked(*this))
+        FLogger.Warning("The session manager {} is not linked to the application server, so no request will find the "
+                        "session that it opens for {}: call SetSessionManager.",
+                        GetModuleName(), userName);
     const TSessionPtr session = CreateSession(userName, *roleName, false);
     std::string sessionId = session->GetSessionId();
     if (HTTPResponse() && CurrentAppServer())
-        CurrentAppServer()->AddSessionCookie(*HTTPRequest(), *HTTPResponse(), sessionId);
+        TCvAppServerInternals(*CurrentAppServer()).AddSessionCookie(*HTTPRequest(), *HTTPResponse(), sessionId);
     FLogger.Debug("Authenticated; SessionId={}", session->GetSessionHash());
     return sessionId;
 }
@@ -173,7 +193,7 @@ void TCvAppServerSessionManager::SetSessionUserName(const std::string& userName)
 
 TCvAppServerSessionInfo TCvAppServerSessionManager::GetCurrentSession() {
     if (!Session())
-        throw ECvHTTPForbidden("There is no active session!", 403);
+        throw ECvHTTPForbidden(NoSessionText("There is no active session!"), 403);
     return InfoOf(*Session());
 }
 

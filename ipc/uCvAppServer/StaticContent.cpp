@@ -1,6 +1,7 @@
 #include "ipc/uCvAppServer/StaticContent.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ipc/uCvAppServer/Registry.h"
 #include "ipc/uCvAppServer/Types.h"
@@ -40,6 +41,47 @@ std::optional<std::string> SafePath(std::string_view path) {
     if (!safe.empty() && !path.ends_with('/'))
         safe.pop_back();
     return safe;
+}
+
+/// Whether a path below a folder, with every link in it followed, still lies inside the folder. `below` has no dot
+/// segments. What does not exist stays inside; only a link costs more than a look at each segment.
+bool StaysInside(const std::string& folder, std::string_view below) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string path = folder;
+    for (const std::string_view segment : CvTokenize(below, '/')) {
+        if (segment.empty())
+            continue;
+        if (!path.ends_with('/'))
+            path += '/';
+        path += segment;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (error || !fs::exists(status))
+            return true;
+        if (!fs::is_symlink(status))
+            continue;
+        const fs::path root = fs::canonical(folder, error);
+        const fs::path resolved = error ? fs::path() : fs::weakly_canonical(folder + std::string(below), error);
+        return !error && std::ranges::mismatch(root, resolved).in1 == root.end();
+    }
+    return true;
+}
+
+/// Opens a file that is to be served from the folder. A link can be put in the file's place after the file was found
+/// inside, so the descriptor itself is asked where its file is. Raises EFOpenError when the file cannot be opened, and
+/// as for a missing file when the file that was opened lies outside the folder.
+std::unique_ptr<TFileStream> OpenWithin(const std::string& folder, const std::string& fileName) {
+    namespace fs = std::filesystem;
+    auto stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
+    std::error_code error;
+    const fs::path root = fs::canonical(folder, error);
+    const fs::path opened =
+        error ? fs::path() : fs::read_symlink(Concat("/proc/self/fd/", std::to_string(stream->GetHandle())), error);
+    if (error || std::ranges::mismatch(root, opened).in1 != root.end())
+        throw EFOpenError(
+            Concat("Cannot open the file \"", fileName, "\": ", std::generic_category().message(ENOENT), "."),
+            ERROR_FILE_NOT_FOUND);
+    return stream;
 }
 
 void RedirectToIndex(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
@@ -129,9 +171,9 @@ void TCvAppServerStaticContent::Respond(std::string_view path, const TCvHTTPServ
 
 bool TCvAppServerStaticContent::ServeFromDisk(const TTarget& target, TCvHTTPServerResponse& response) const {
     const auto serve = [&](std::string path) {
-        std::string fileName = FWebServerRootDir + path;
-        if (!FileExists(fileName))
+        if (!IsServable(path))
             return false;
+        std::string fileName = FWebServerRootDir + path;
         SetFileReply(response, std::move(fileName));
         response.PartialContent = true;
         servedFile = {std::move(path)};
@@ -198,6 +240,9 @@ bool TCvAppServerStaticContent::Cache(const TEntry& entry, std::string_view path
     const std::string_view folder = ExtractFilePath(fileName);
     const std::scoped_lock lock(FFileSystemLock);
     try {
+        // A link below the web root would have the copy written elsewhere.
+        if (!StaysInside(FWebServerRootDir, ExtractFilePath(path)))
+            return false;
         ForceDirectories(std::string(folder));
         // The rules go first, so that the file is never on disk without them.
         if (access && !access->InstallIn(folder))
@@ -208,6 +253,10 @@ bool TCvAppServerStaticContent::Cache(const TEntry& entry, std::string_view path
     } catch (const EOSError&) {
         return false;
     }
+}
+
+bool TCvAppServerStaticContent::IsServable(std::string_view path) const {
+    return FileExists(Concat(FWebServerRootDir, path)) && StaysInside(FWebServerRootDir, path);
 }
 
 TCvAppServerPermission TCvAppServerStaticContent::CheckAccess(const TCvHTTPServerRequest& request,
@@ -226,8 +275,10 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::CreateFileStream(std::string
     if (servedFile && given != FWebServerRootDir + servedFile->Path) {
         if (auto include = OpenInclude(fileName))
             return include;
-    } else if (!NamesNothing(given) && FileExists(given)) {
+    } else if (!servedFile && !NamesNothing(given) && FileExists(given)) {
         return std::make_unique<TFileStream>(given, fmOpenRead);
+    } else if (!NamesNothing(given) && FileExists(given)) {
+        return OpenWithin(FWebServerRootDir, given);
     }
     throw EFileNotFoundException("The specified file " + given + " does not exist!");
 }
@@ -237,8 +288,8 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::OpenInclude(std::string_view
     const std::optional<std::string> path = SafePath(Concat(directory, ReplaceAll(fileName, "\\", "/")));
     if (!path)
         return nullptr;
-    if (const std::string onDisk = FWebServerRootDir + *path; !NamesNothing(onDisk) && FileExists(onDisk))
-        return std::make_unique<TFileStream>(onDisk, fmOpenRead);
+    if (!NamesNothing(FWebServerRootDir) && IsServable(*path))
+        return OpenWithin(FWebServerRootDir, FWebServerRootDir + *path);
 
     // First from the root of the page's own archive, then from wherever a request for the include would find it.
     const TTarget page(servedFile->Path);

@@ -4,6 +4,7 @@
 
 #include "ipc/uCvAppServer/Server.h"
 #include "ipc/uCvAppServer/Session.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "platform/rtl/Application.h"
 
 namespace corvane {
@@ -32,7 +33,7 @@ void SetSession(const std::shared_ptr<TCvAppServerSession>& session) {
             request->RoleName = session->GetRoleName();
         }
         if (TCvAppServer* server = CurrentAppServer())
-            server->ReportSessionLogon(*session);
+            TCvAppServerInternals(*server).ReportSessionLogon(*session);
     }
     if (OnSetThreadSession)
         OnSetThreadSession(session.get());

@@ -62,6 +62,13 @@ public:
     using Exception::Exception;
 };
 
+/// Stands for something thrown that is no std::exception, such as `throw 42`, so that it is answered like any other
+/// fault. Made within a `catch (...)`, it names the type of what is being handled.
+class ENonStandardException : public Exception {
+public:
+    ENonStandardException();
+};
+
 /// Raises EAssertionFailed with the message, in every build type, when the condition does not hold.
 inline void CvAssert(bool condition, std::string_view message = "Assertion failure") {
     if (!condition) [[unlikely]]

@@ -70,16 +70,24 @@ constexpr TParameterFacts ParameterOf(const Name& name) {
 
 template <class Method, class Parameter>
 constexpr bool CheckRemoteParameter() {
+    static_assert(!std::same_as<std::decay_t<Parameter>, const char*> && !std::same_as<std::decay_t<Parameter>, char*>,
+                  "A remote client cannot call a method that takes a character pointer (see Parameter): take a "
+                  "std::string, or a std::string_view.");
     using T = TPlain<Parameter>;
     static_assert(!cIsStdArray<T>,
-                  "A remote client cannot call a method that takes a std::array (see Parameter): take a std::vector.");
-    static_assert(
-        !Interface<T>,
-        "A remote client cannot call a method that takes an interface (see Parameter): no protocol makes one.");
+                  "A remote client cannot call a method that takes a std::array (see Parameter), or a value that holds "
+                  "one: take a std::vector.");
+    static_assert(!Interface<T>,
+                  "A remote client cannot call a method that takes an interface (see Parameter), or a value that holds "
+                  "one: no protocol makes one; take a class with a default constructor.");
     static_assert(!Object<T> || (std::is_default_constructible_v<T> && !std::derived_from<T, TComponent>) ||
                       std::same_as<T, TStream>,
                   "A remote client cannot call a method that takes a component, or an object without a default "
-                  "constructor (see Parameter): no protocol makes one.");
+                  "constructor (see Parameter), or a value that holds one: no protocol makes one; give the class a "
+                  "default constructor.");
+    // What a parameter holds is made too: the elements of a vector, the value of an optional.
+    if constexpr (cIs<T, std::vector> || cIs<T, std::optional>)
+        return CheckRemoteParameter<Method, typename T::value_type>();
     return true;
 }
 
@@ -90,6 +98,12 @@ constexpr bool CheckRemoteResult() {
     return true;
 }
 
+template <class Method, class... Args>
+constexpr bool CheckRemoteMethod(std::type_identity<void(Args...)>) {
+    return (CheckRemoteParameter<Method, Args>() && ...) &&
+           CheckRemoteResult<Method, typename TSignature<Method>::Result>();
+}
+
 template <std::derived_from<TCustomAttribute> Attribute>
 std::shared_ptr<const TCustomAttribute> Keep(Attribute attribute) {
     TypeOf<Attribute>();
@@ -97,6 +111,11 @@ std::shared_ptr<const TCustomAttribute> Keep(Attribute attribute) {
 }
 
 }  // namespace detail
+
+/// Whether attaching the attribute to a method offers it to remote clients, whatever its visibility. A library whose
+/// attribute does says so by specializing this, so that such a method's signature is checked as a published one's.
+template <class Attribute>
+inline constexpr bool cOffersToRemoteClients = false;
 
 /// A method or an event that has just been described.
 class TCvMemberBuilder : detail::TMemberDraft {
@@ -106,6 +125,21 @@ public:
     template <class... Attributes>
     TCvMemberBuilder& With(Attributes... attributes) {
         (AddAttribute(detail::Keep(std::move(attributes))), ...);
+        return *this;
+    }
+};
+
+/// A public method that has just been described: an attribute that offers it to remote clients checks its signature.
+template <class Method>
+class TCvPublicMethodBuilder : public TCvMemberBuilder {
+public:
+    using TCvMemberBuilder::TCvMemberBuilder;
+
+    template <class... Attributes>
+    TCvPublicMethodBuilder& With(Attributes... attributes) {
+        if constexpr ((cOffersToRemoteClients<Attributes> || ...))
+            static_assert(detail::CheckRemoteMethod<Method>(typename detail::TSignature<Method>::Parameters()));
+        TCvMemberBuilder::With(std::move(attributes)...);
         return *this;
     }
 };
@@ -176,17 +210,21 @@ public:
     ///
     /// An object that it returns in a smart pointer is freed after the reply; one returned by plain pointer or
     /// reference stays its owner's. An object that it receives lives for the call, unless taken by std::shared_ptr.
-    /// What no protocol can carry does not compile: a std::array parameter or result, an interface parameter, and an
-    /// object parameter of a class without a default constructor.
+    /// What no protocol can carry does not compile: a std::array parameter or result, a character pointer, an
+    /// interface parameter, and an object parameter of a class without a default constructor, also inside a vector,
+    /// an optional or a shared pointer.
     template <class Method, class... Names>
     TCvMemberBuilder Published(std::string_view name, Method method, const Names&... parameterNames) {
-        return AddMethod(name, mvPublished, method, typename detail::TSignature<Method>::Parameters(),
-                         parameterNames...);
+        static_assert(detail::CheckRemoteMethod<Method>(typename detail::TSignature<Method>::Parameters()));
+        return TCvMemberBuilder(
+            AddMethod(name, mvPublished, method, typename detail::TSignature<Method>::Parameters(), parameterNames...));
     }
     /// A method that remote clients may call only if an attribute says so, or it is a published property's accessor.
+    /// Its signature is checked as a published method's once such an attribute is attached with `With`.
     template <class Method, class... Names>
-    TCvMemberBuilder Public(std::string_view name, Method method, const Names&... parameterNames) {
-        return AddMethod(name, mvPublic, method, typename detail::TSignature<Method>::Parameters(), parameterNames...);
+    TCvPublicMethodBuilder<Method> Public(std::string_view name, Method method, const Names&... parameterNames) {
+        return TCvPublicMethodBuilder<Method>(
+            AddMethod(name, mvPublic, method, typename detail::TSignature<Method>::Parameters(), parameterNames...));
     }
 
     /// A published property that is a data member, or a read-only one that has a getter.
@@ -261,19 +299,16 @@ private:
     }
 
     template <class Method, class... Args, class... Names>
-    TCvMemberBuilder AddMethod(std::string_view name, TMemberVisibility visibility, Method method,
-                               std::type_identity<void(Args...)>, const Names&... parameterNames) {
+    TRttiMember& AddMethod(std::string_view name, TMemberVisibility visibility, Method method,
+                           std::type_identity<void(Args...)>, const Names&... parameterNames) {
         static_assert(detail::Object<T>, "Only a class that derives from TObject has methods.");
         static_assert(sizeof...(Names) == sizeof...(Args), "Give exactly one name for each parameter of the method.");
         using Result = typename detail::TSignature<Method>::Result;
-        static_assert((detail::CheckRemoteParameter<Method, Args>() && ...) &&
-                      detail::CheckRemoteResult<Method, Result>());
         TTypeSource returnType = nullptr;
         if constexpr (!std::is_void_v<Result>)
             returnType = detail::SourceOf<Result>();
-        return TCvMemberBuilder(FDraft.AddMethod(name, visibility, returnType,
-                                                 {detail::ParameterOf<Args>(parameterNames)...}, method,
-                                                 &detail::CallMethod<T, Method, Args...>));
+        return FDraft.AddMethod(name, visibility, returnType, {detail::ParameterOf<Args>(parameterNames)...}, method,
+                                &detail::CallMethod<T, Method, Args...>);
     }
 
     detail::TTypeDraft& FDraft;

@@ -147,6 +147,8 @@ void CvRunThreaded(std::function<void()> procedure, size_t stackSize) {
             run();
         } catch (const std::exception& error) {
             Application().HandleException(error);
+        } catch (...) {
+            Application().HandleException(ENonStandardException());
         }
     };
     pthread_detach(StartThread(std::move(body), stackSize));

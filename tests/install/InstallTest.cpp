@@ -63,6 +63,26 @@ TEST_F(Installed, TheReadmesServerBuildsWithCMakeAndAnswersItsCalls) {
     EXPECT_EQ(server.Wait(), 0);
 }
 
+/// As the README says: pkg-config's flags, and a run path to the libraries.
+TEST_F(Installed, TheReadmesServerBuildsWithPkgConfigAndRuns) {
+    const std::uint16_t port = FreePort();
+    Folder.Write("calc.cpp", ReplaceAll(CodeBlocks("README.md", "cpp").at(0), ":8080", ":" + std::to_string(port)));
+    const std::string build = CodeBlocks("README.md", "sh").at(1);
+    ASSERT_THAT(build, testing::HasSubstr("pkg-config"));
+    Shell(build);
+    ASSERT_FALSE(HasFailure());
+    TProcess server({Folder.Path("calc")});
+    ASSERT_TRUE(WaitForPort(port)) << server.Output();
+    // A call answered, as the README's first one is.
+    const std::string session =
+        ReplaceAll(CodeBlocks("README.md", "console").at(0), ":8080", ":" + std::to_string(port));
+    const std::vector<std::string_view> call = CvTokenize(CvTrim(session), '\n');
+    EXPECT_EQ(Shell(Concat(call.at(0).substr(2), " --silent")), call.at(1));
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_TRUE(FileExists(Folder.Path("tree/share/corvane/runtime.js")));
+}
+
 class InstalledGuide : public Installed, public testing::WithParamInterface<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(, InstalledGuide, testing::ValuesIn(GuidesWithSamples()),
@@ -75,9 +95,8 @@ TEST_P(InstalledGuide, HasSamplesThatBuildWithPkgConfig) {
     if (needsMapi && !CORVANE_WITH_MAPI)
         GTEST_SKIP() << "The MAPI components are not built.";
     Folder.Write("sample.cpp", source);
-    Shell(
-        Concat("g++ -std=c++20 -Wall -Werror -shared -fPIC -Wl,--no-undefined sample.cpp $(pkg-config --cflags --libs ",
-               needsMapi ? "cvmapifmx" : "cvipc", ")"));
+    Shell(Concat("g++ -Wall -Werror -shared -fPIC -Wl,--no-undefined sample.cpp $(pkg-config --cflags --libs ",
+                 needsMapi ? "cvmapifmx" : "cvipc", ")"));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "ipc/uCvAppServer/Session.h"
 #include "ipc/uCvAppServer/internal/ErrorReply.h"
 #include "ipc/uCvAppServer/internal/RequestLog.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "ipc/uCvAppServer/internal/SessionLookup.h"
 #include "ipc/uCvAppServer/internal/ThreadSession.h"
+#include "platform/common/Logging.h"
 #include "platform/rtl/ScopeGuard.h"
 
 namespace corvane {
@@ -67,7 +69,8 @@ void CallEndpoint(const TEndpointCall& call) {
 void TDispatcher::HTTPServerResponse() {
     TCvAppServerStaticContent::InitThreadVars();
     NameThread();
-    TRequestLog log(FServer.GetRequestLogger(), FServer.GetResponseLogger(), FRequest, FServer.GetServiceRootPath());
+    TRequestLog log(TCvAppServerInternals(FServer).GetRequestLogger(),
+                    TCvAppServerInternals(FServer).GetResponseLogger(), FRequest, FServer.GetServiceRootPath());
     const TScopeGuard leaveSession([] {
         if (TCvAppServerSession* session = Session())
             session->ResetSessionTimer();
@@ -123,6 +126,10 @@ void TDispatcher::Dispatch() {
         FQueryParams = TCvAppServerQueryParams(FRequest.UrlData.QueryString);
         if (FServer.GetSessionManager())
             EstablishSession(call);
+        else if (!FRequest.GetUnknownHeaderValue("X-Session-Id").empty())
+            FServer.GetLogger().Warning(
+                "A request names a session, but no session manager is linked to the application "
+                "server: call SetSessionManager.");
         CallEndpoint(call);
     } catch (const ECvHTTPConnection&) {
         throw;
@@ -130,6 +137,8 @@ void TDispatcher::Dispatch() {
         throw;
     } catch (const std::exception& error) {
         AnswerError(call, error);
+    } catch (...) {
+        AnswerError(call, ENonStandardException());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -28,7 +29,7 @@ TCvModuleLease<> TEndpointCall::RequireModule(std::string_view moduleName) {
 }
 
 TCvModuleLease<> TEndpointCall::BuiltInModule() const {
-    return TCvModuleReference(Server.GetAppServerModule()).Lease();
+    return TCvModuleReference(TCvAppServerInternals(Server).GetAppServerModule()).Lease();
 }
 
 bool IsCallbackName(std::string_view name) {

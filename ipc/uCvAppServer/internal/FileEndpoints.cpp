@@ -1,6 +1,7 @@
 // Files: those below the web root and in resource archives, and the two fixed cross-domain policies.
 
 #include "ipc/uCvAppServer/internal/Endpoint.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -26,8 +27,9 @@ void RespondFile(const TEndpointCall& call) {
         if (const TCvHTTPServerOnResponse& handler = call.Server.GetOnResponse())
             handler(call.Server, call.Request, call.Response);
     };
-    server.GetStaticContent().Respond(call.Route.Tail, call.Request, call.Response, notFound, server.GetLogger());
-    server.DoCheckPermission(reqHTML, permOK, call.Request, &call.Response);
+    TCvAppServerInternals(server).GetStaticContent().Respond(call.Route.Tail, call.Request, call.Response, notFound,
+                                                             server.GetLogger());
+    TCvAppServerInternals(server).DoCheckPermission(reqHTML, permOK, call.Request, &call.Response);
 }
 
 void RespondPolicyFile(const TEndpointCall& call) {

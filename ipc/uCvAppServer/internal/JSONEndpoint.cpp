@@ -2,6 +2,7 @@
 
 #include "ipc/uCvAppServer/Session.h"
 #include "ipc/uCvAppServer/internal/Endpoint.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
@@ -25,7 +26,8 @@ std::string JSONPCallback(const TEndpointCall& call) {
 }
 
 void Advise(const TEndpointCall& call, std::string_view moduleName) {
-    call.Server.DoCheckPermission(reqJSON, Session() ? permOK : permUnauthorized, call.Request, &call.Response);
+    TCvAppServerInternals(call.Server)
+        .DoCheckPermission(reqJSON, Session() ? permOK : permUnauthorized, call.Request, &call.Response);
     TCvAppServerSession* session = Session();
     if (!session)
         throw ECvHTTPException(Concat("The RegisterEvents requires a valid session (module ", moduleName, ")!!"), 401);

@@ -4,6 +4,7 @@
 #include "ipc/uCvAppServer/Session.h"
 #include "ipc/uCvAppServer/internal/Endpoint.h"
 #include "ipc/uCvAppServer/internal/Secrets.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "ipc/uCvWSDLGenerator.h"
 #include "platform/common/Logging.h"
 #include "platform/xml/DOM.h"
@@ -88,7 +89,8 @@ void AnswerWSDL(const TEndpointCall& call) {
     if (!CvSameText(url.QueryString, "WSDL"))
         return answerNotFound(Concat("The requested file \"", url.QueryString, "\" does not exist!"));
     TCvAppServer& server = call.Server;
-    server.DoCheckPermission(reqWSDL, Session() ? permOK : permUnauthorized, call.Request, &call.Response);
+    TCvAppServerInternals(server).DoCheckPermission(reqWSDL, Session() ? permOK : permUnauthorized, call.Request,
+                                                    &call.Response);
     const std::string_view moduleName = call.Route.ServiceModule();
     const TCvModuleLease<> module = RegisteredModules().LeaseModule(moduleName);
     if (!module) {
@@ -98,7 +100,7 @@ void AnswerWSDL(const TEndpointCall& call) {
 
     TCvDOMDocument document;
     BeginDefinitions(document, server.GetTargetNameSpace());
-    if (module.get() == &server.GetAppServerModule())
+    if (module.get() == &TCvAppServerInternals(server).GetAppServerModule())
         DescribeAllModules(document, server, url.Origin);
     else
         GenerateWSDL(document, module->GetInstance()->ClassInfo(), module->GetModuleName(), server.GetTargetNameSpace(),
@@ -150,6 +152,8 @@ void CallSOAPMethod(const TEndpointCall& call) {
         throw;
     } catch (const std::exception& error) {
         call.SetText(Envelope(Fault(error)));
+    } catch (...) {
+        call.SetText(Envelope(Fault(ENonStandardException())));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "ipc/uCvAppServer/SessionManager.h"
+#include "ipc/uCvAppServer/internal/ServerInternals.h"
 #include "ipc/uCvAppServer/internal/ThreadSession.h"
 
 namespace corvane {
@@ -36,7 +37,8 @@ std::shared_ptr<TCvAppServerSession> FindSession(const TEndpointCall& call) {
         SessionIdOfHeader(request.GetUnknownHeaderValue("Session-Id")),
         isDigest ? OpaqueOf(request.GetKnownHeaderValue(HttpHeaderAuthorization)) : std::string_view(),
     };
-    const auto manager = std::ranges::any_of(ids, CanNameSession) ? call.Server.LeaseSessionManager() : nullptr;
+    const auto manager =
+        std::ranges::any_of(ids, CanNameSession) ? TCvAppServerInternals(call.Server).LeaseSessionManager() : nullptr;
     if (!manager)
         return nullptr;
     thread_local std::string lockedBy;
@@ -56,12 +58,14 @@ void EstablishSession(const TEndpointCall& call) {
         return;
     }
     const TCvHTTPServerRequest& request = call.Request;
-    const auto manager = isCall && request.AuthenticationType != authNone ? call.Server.LeaseSessionManager() : nullptr;
+    const auto manager = isCall && request.AuthenticationType != authNone
+                             ? TCvAppServerInternals(call.Server).LeaseSessionManager()
+                             : nullptr;
     if (!manager)
         return;
     const auto temporary = manager->CreateSession(request.LogonName, request.RoleName, true);
     temporary->SetHttpAuthSessionId(GenerateSessionId());
-    call.Server.AddSessionCookie(request, call.Response, temporary->GetSessionId());
+    TCvAppServerInternals(call.Server).AddSessionCookie(request, call.Response, temporary->GetSessionId());
 }
 
 }  // namespace corvane

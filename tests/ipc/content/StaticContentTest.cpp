@@ -198,6 +198,59 @@ TEST_F(StaticContent, CachesAFileInItsOwnFolder) {
     EXPECT_FALSE(DirectoryExists(Server.GetWebServerRootDir() + "invented"));
 }
 
+TEST_F(StaticContent, TakesWhatALinkLeadsToOutsideTheWebRootForMissing) {
+    PutOnDisk({{"real.txt", "inside"}, {"page.shtml", R"(<!--#include file="out/secret.txt" -->)"}});
+    Folder.Write("outside/secret.txt", "kept out");
+    Folder.Write("outside/shop/b.txt", "planted");
+    const std::string www = Server.GetWebServerRootDir();
+    for (const auto& [link, target] : {std::pair{"link.txt", Folder.Path("outside/secret.txt")},
+                                       {"out", Folder.Path("outside")},
+                                       {"near.txt", "real.txt"}})
+        ASSERT_EQ(symlink(target.c_str(), (www + link).c_str()), 0) << link;
+    Server.SetActive(true);
+
+    EXPECT_EQ(Get("near.txt").Body, "inside");
+    for (const char* path : {"link.txt", "out/secret.txt", "out/"})
+        EXPECT_EQ(StatusOf(path), 404) << path;
+    EXPECT_THAT(Get("page.shtml").Body, Not(HasSubstr("kept out")));
+    Server.SetActive(false);
+
+    // A cache folder that leads elsewhere gets no copy, and the file is served from the archive all the same.
+    Server.SetCacheGeneratedFiles(true);
+    ForceDirectories(Server.GetWebServerRootDir());
+    ASSERT_EQ(symlink(Folder.Path("outside/shop").c_str(), (Server.GetWebServerRootDir() + "shop").c_str()), 0);
+    PutInArchive("shop", {{"b.txt", "archived"}});
+    Server.SetActive(true);
+    EXPECT_EQ(Get("shop/b.txt").Body, "archived");
+    EXPECT_EQ(Get("shop/b.txt").Body, "archived");
+    EXPECT_EQ(ReadFile(Folder.Path("outside/shop/b.txt")), "planted");
+}
+
+TEST_F(StaticContent, ServesNoPageThatALinkReplacedAfterThePageWasFound) {
+    Folder.Write("outside/secret.shtml", "kept out");
+    const std::string page = Server.GetWebServerRootDir() + "page.shtml";
+    Server.SetActive(true);
+    // Puts a link to the outside in the page's place and takes it away again, each in one step, while pages are asked.
+    std::atomic<bool> done = false;
+    std::jthread swapper([&] {
+        const std::string link = page + ".link";
+        while (!done) {
+            fs::remove(link);
+            fs::create_symlink(Folder.Path("outside/secret.shtml"), link);
+            fs::rename(link, page);
+            WriteFileAtomically(page, "inside");
+        }
+    });
+    int served = 0;
+    for (int i = 0; i < 400; ++i) {
+        const TReply reply = Get("page.shtml");
+        EXPECT_THAT(reply.Body, Not(HasSubstr("kept out")));
+        served += reply.Body == "inside";
+    }
+    done = true;
+    EXPECT_GT(served, 0);
+}
+
 TEST_F(StaticContent, PagesThatCacheTheirIncludesDoNotWaitForEachOther) {
     TFiles files;
     for (int i = 0; i < 40; ++i) {

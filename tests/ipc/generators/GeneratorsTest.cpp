@@ -32,8 +32,9 @@ TEST_F(Generators, TheDescriptionsModulesReadBack) {
 
     const TCvASRModule module = Server.GetRtti("Library")->GetModules().GetModule(0);
     const TCvASRMethods methods = module.GetMethods();
-    EXPECT_THAT(NamesOf(methods), ElementsAre("GetBook", "CreateBook", "Search", "Search", "Enrol", "Count", "Upload",
-                                              "Settings", "SoapOnly"));
+    // A call of "Search" reaches the first overload only, so no description offers the second.
+    EXPECT_THAT(NamesOf(methods),
+                ElementsAre("GetBook", "CreateBook", "Search", "Enrol", "Count", "Upload", "Settings", "SoapOnly"));
 
     const TCvASRMethod getBook = methods.GetMethod(0);
     EXPECT_EQ(getBook.GetSummary() + getBook.GetReturnTypeDescription(), "One book.The book.");
@@ -51,13 +52,13 @@ TEST_F(Generators, TheDescriptionsModulesReadBack) {
     EXPECT_FALSE(search.ParameterByName("genre").GetHasDefaultValue());
     EXPECT_EQ(methods.GetMethod(2).GetAttributes().GetAttributes().at(0).GetAttribute("name"), "CvWebEvent");
 
-    const TCvASRMethod count = methods.GetMethod(5);
+    const TCvASRMethod count = methods.GetMethod(4);
     EXPECT_EQ(count.GetReturnType(), nullptr);
     EXPECT_EQ(count.GetAllParameters().InputCount(), 1U);
     EXPECT_EQ(count.GetParameters(pfOut).Count(), 1U);
     EXPECT_EQ(count.GetParameters(pfOut).GetParameter(0).GetName(), "readers");
 
-    const TCvASRMethod soapOnly = methods.GetMethod(8);
+    const TCvASRMethod soapOnly = methods.GetMethod(7);
     EXPECT_EQ(soapOnly.GetVisibility(), mvPublic);
     EXPECT_EQ(soapOnly.GetInvokableBy(), TCvInvokableMethodTypes{invSOAP});
     EXPECT_EQ(soapOnly.GetAccess(), invAnonymous);
@@ -117,7 +118,7 @@ TEST_F(Generators, SwaggerDescribesEachKindOfEndpoint) {
         }
         return text;
     };
-    EXPECT_EQ(routes(imtREST), " /Book:GET /Book:PUT /Search:GET /Search:GET /Enrol:GET /Count:POST /Upload:POST"
+    EXPECT_EQ(routes(imtREST), " /Book:GET /Book:PUT /Search:GET /Enrol:GET /Count:POST /Upload:POST"
                                " /Settings:GET /GetLimit:GET OnArrival:EVENT");
     EXPECT_THAT(routes(imtJSON), HasSubstr(" /Count:GET:POST /Upload:POST "));
     EXPECT_THAT(routes(imtJSONP), HasSubstr(" /Count:GET /Upload /"));
@@ -135,7 +136,7 @@ TEST_F(Generators, SwaggerDescribesEachKindOfEndpoint) {
         {"$.apis[2].operations[0].parameters[1]",
          R"({"name":"limit","paramType":"query","description":"","required":false,"defaultValue":5,)"
          R"("type":"integer","format":"int32"})"},
-        {"$.apis[6].operations[0].consumes", R"(["application/octet-stream","text/plain"])"},
+        {"$.apis[5].operations[0].consumes", R"(["application/octet-stream","text/plain"])"},
         {"$.models.Count.required", R"(["books","readers"])"},
         {"$.models.TGenre.properties.asInt.enum", "[1,2,4]"},
         {"$.models.TReader.properties.sponsor", R"({"$ref":"TReader"})"},

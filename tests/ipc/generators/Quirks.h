@@ -5,7 +5,8 @@
 
 /// A module whose legal C++ names and documentation trip up naive description writers: parameters and an enumeration
 /// named like JavaScript's reserved words, methods named like the client object's own members, a default that does
-/// not fit its parameter, an interface of a namespace of its own, and header classes.
+/// not fit its parameter, an interface of a namespace of its own, header classes, names that differ only in case, and
+/// replies that are more than one value.
 namespace quirks {
 
 using namespace corvane;
@@ -25,8 +26,10 @@ public:
 
 class TNote : public TObject, public INote {
 public:
-    std::string Serialize(TCvSerializeFormat format, const TCvSerializeOptions&) override {
-        return format == sfJSON ? R"({"text":"kept"})" : "<text>kept</text>";
+    std::string Serialize(TCvSerializeFormat format, const TCvSerializeOptions& options) override {
+        if (format == sfJSON)
+            return options.ExcludeRoot ? R"("text":"kept")" : R"({"text":"kept"})";
+        return "<text>kept</text>";
     }
 };
 
@@ -69,6 +72,15 @@ public:
     std::shared_ptr<INote> Note() { return std::make_shared<TNote>(); }
     std::string Traced(TTrace& trace) { return trace.Id; }
     void Checked() {}
+    int Count() { return 1; }
+    int count() { return 2; }
+    std::string ToString() { return "quirks"; }
+    int Store(const std::string& name, int& total, std::string& tag) {
+        total += static_cast<int>(name.size());
+        tag = "t-" + name;
+        return 5;
+    }
+    std::vector<std::array<int, 2>> Pairs() { return {{1, 2}, {3, 4}}; }
 
     std::function<void(let when)> OnName;
 
@@ -89,6 +101,11 @@ public:
         type.Published("Checked", &TQuirks::Checked)
             .With(CvInvokableMethodHeader(TypeOf<TTrace>(), shdIn),
                   CvInvokableMethodHeader(TypeOf<TFaultDetail>(), shdFault));
+        type.Published("Count", &TQuirks::Count);
+        type.Published("count", &TQuirks::count);
+        type.Published("ToString", &TQuirks::ToString);
+        type.Published("Store", &TQuirks::Store, "name", "total", Out("tag"));
+        type.Published("Pairs", &TQuirks::Pairs);
         type.Event("OnName", &TQuirks::OnName, "when");
     }
 

@@ -40,12 +40,15 @@ when: When {"arguments":1}
 name_: Name {}
 active_: Active {}
 events_: Events {}
-events__: events {}
 limit: Limit {"id":1,"text":2}
 divMod: DivMod {"a":1,"b":2}
 note: Note {}
 traced: Traced {"trace":1}
 checked: Checked {}
+count: Count {}
+toString_: ToString {}
+store: Store {"name":1,"total":2}
+pairs: Pairs {}
 onName: listens OnName
 Quirks true [ 'onName' ] {"Early":0,"Late":1}
 )");
@@ -56,6 +59,19 @@ Quirks true [ 'onName' ] {"Early":0,"Late":1}
                                    R"js(divModResult, remainder.</param>)js"));
     EXPECT_THAT(library, HasSubstr(R"js(<param name="onSuccess(result)" type="function"></param>)js"));
     EXPECT_THAT(library, HasSubstr(R"js(<param name="onSuccess()" type="function"></param>)js"));
+}
+
+TEST_F(Quirks, EachFunctionOfTheClientReturnsWhatItsMethodDoesAsSwaggerDescribesIt) {
+    const std::string url = Concat("http://127.0.0.1:", std::to_string(FreePort()), "/app/");
+    Server.SetBindings({url});
+    Server.SetActive(true);
+    const TTempDir folder;
+    const TRunResult result = RunProcess(
+        {"node", SourcePath("tests/ipc/generators/quirks_client.mjs"),
+         folder.Write("client.js", GenerateJS(Module.Module)),
+         folder.Write("swagger.json", GenerateApiDeclaration(Module.Module, imtJSON, "/app/json/Quirks")), url});
+    EXPECT_EQ(result.ExitCode, 0) << result.Output;
+    Server.SetActive(false);
 }
 
 TEST_F(Quirks, TheDescriptionAndSwaggerReadAMistypedDefaultAlike) {

@@ -1,3 +1,4 @@
+#include "ipc/internal/ModuleMembers.h"
 #include "ipc/uCvRESTInvoker.h"
 #include "ipc/uCvSOAPInvoker.h"
 #include "network/uCvHTTPServer.h"
@@ -57,10 +58,15 @@ TEST(Invoker, SaysWhyAMemberCannotBeCalled) {
         {"None", R"(The specified module "Shop" does not contain a method or property with the name "None"!)"},
         {"hidden", R"(The method with the name "hidden" of module "Shop" cannot be invoked!)"},
         {"Headless", "EAssertionFailed: A Header of an Invokable Method must have a HeaderClass Assigned!"},
+        {"Keep", R"(Arguments of type "TArray<corvane.test.TNoted>" are not supported by Invokable Methods!)"},
     };
     for (const auto& [name, error] : cases)
         EXPECT_THAT(ErrorOf([&] { TCvJSONInvoker(shop, "Shop", "").Initialize(name, "", "", nullptr); }),
                     HasSubstr(error));
+    // What no call can make, no description offers.
+    const auto offered = TOfferedMembers(shop.ClassInfo(), {invSOAP, invJSON, invREST}).Methods;
+    EXPECT_FALSE(std::ranges::any_of(offered, [](auto* method) { return method->GetName() == "Keep"; }));
+    EXPECT_TRUE(std::ranges::any_of(offered, [](auto* method) { return method->GetName() == "Sum"; }));
 }
 
 TEST(Invoker, FreesArgumentsAndResultsWithItself) {

@@ -67,6 +67,10 @@ std::shared_ptr<TItem> TShop::Export(std::string type, std::string& mimeType) {
     return std::make_shared<TItem>();
 }
 
+void TNoted::Describe(TCvTypeBuilder<TNoted>& type) {
+    type.Field("Note", &TNoted::Note);
+}
+
 void TShop::Describe(TCvTypeBuilder<TShop, TDataModule>& type) {
     type.Published("Add", &TShop::Add, "a", "b");
     type.Published("DivMod", &TShop::DivMod, "a", "b", Out("Remainder"));
@@ -96,6 +100,7 @@ void TShop::Describe(TCvTypeBuilder<TShop, TDataModule>& type) {
     type.Published("Export", &TShop::Export, "type", Out("mimeType"));
     type.Published("Opaque", &TShop::Opaque);
     type.Published("Adapted", &TShop::Adapted);
+    type.Published("Keep", &TShop::Keep, "noted");
 
     type.Published("Tenanted", &TShop::Nothing).With(CvInvokableMethodHeader(TypeOf<TTenantHeader>(), shdIn));
     type.Published("Headless", &TShop::Nothing).With(CvInvokableMethodHeader(shdIn));

@@ -18,6 +18,13 @@ struct TOrder {
     static void Describe(TCvTypeBuilder<TOrder>& type);
 };
 
+/// A record that no request can give: nothing makes its member.
+struct TNoted {
+    std::shared_ptr<IInterface> Note;
+
+    static void Describe(TCvTypeBuilder<TNoted>& type);
+};
+
 struct TItem : TObject {
     TItem() { ++Alive; }
     ~TItem() override { --Alive; }
@@ -67,6 +74,7 @@ public:
     std::shared_ptr<TItem> Export(std::string type, std::string& mimeType);
     std::shared_ptr<IInterface> Opaque() { return std::make_shared<IInterface>(); }
     std::shared_ptr<ICvObject> Adapted() { return std::make_shared<TCvObjectAdapter<TItem>>(TItem()); }
+    int Keep(const std::vector<TNoted>& noted) { return static_cast<int>(noted.size()); }
     int GetLevel() { return Level; }
     void SetLevel(int level) { Level = level; }
 

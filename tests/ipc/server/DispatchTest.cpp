@@ -151,6 +151,16 @@ TEST_F(AppServer, WritesErrorsInTheFormatOfTheReply) {
     const TReply refusal = CallSOAP("Fail", "<Fail><how>coded</how></Fail>");
     EXPECT_EQ(refusal.Status, 409);
     EXPECT_EQ(faultOf(refusal), "soap:ServerOut of <stock>Shop.asmxECvAppServerHTTPExceptionOut of <stock>");
+
+    // What derives from no exception class is answered as any other fault, not by closing the connection.
+    const TReply number = Get("json/Shop/Fail/number");
+    EXPECT_THAT(number.Head, StartsWith("HTTP/1.1 500 Internal+Server+Error+(ENonStandardException)"));
+    EXPECT_THAT(number.Body, HasSubstr("A value of type int was thrown"));
+    EXPECT_THAT(Get("rest/Shop/Fail/number").Head,
+                StartsWith("HTTP/1.1 500 Internal+Server+Error+(ENonStandardException)"));
+    EXPECT_THAT(Get("jsonp/Shop/Fail/number?success=cb").Body, HasSubstr("A value of type int was thrown"));
+    EXPECT_EQ(faultOf(CallSOAP("Fail", "<Fail><how>number</how></Fail>")),
+              "ENonStandardExceptionA value of type int was thrown, which is no exception");
 }
 
 TEST_F(AppServer, SurvivesBadInputOnOneConnection) {

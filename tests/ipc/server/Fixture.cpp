@@ -8,6 +8,8 @@ namespace corvane::test {
 void TShop::Fail(const std::string& how) {
     if (how == "coded")
         throw ECvAppServerHTTPException("E\"17", "Out of <stock>", 409);
+    if (how == "number")
+        throw 42;
     throw EInvalidCast("a \"<b>\" & c");
 }
 

@@ -20,7 +20,7 @@ public:
     int Add(int a, int b) { return a + b; }
     std::string Echo(const std::string& text) { return text; }
     void Nothing() {}
-    /// "coded" raises an HTTP exception, and anything else a plain one.
+    /// "coded" raises an HTTP exception, "number" an int, and anything else a plain exception.
     void Fail(const std::string& how);
     /// The logon name and role of the request. Only for users.
     std::string WhoAmI();

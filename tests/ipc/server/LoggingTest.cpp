@@ -1,6 +1,11 @@
+#include <cstdlib>
+
+#include "network/uCvHTTPServer/Configuration.h"
 #include "platform/common/Crypto.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Text.h"
 #include "tests/ipc/server/Fixture.h"
+#include "tests/support/Certificate.h"
 
 namespace corvane::test {
 namespace {
@@ -10,6 +15,28 @@ using testing::HasSubstr;
 using testing::Not;
 
 class Logging : public AppServer, public testing::WithParamInterface<bool> {};
+
+TEST_F(AppServer, SaysAtActivationWhatKeepsAnHTTPSBindingFromServing) {
+    const auto activate = [&] {
+        const TLogCapture log;
+        Server.SetActive(true);
+        Server.SetActive(false);
+        return log.Text();
+    };
+    const std::string missing = "has no certificate for port " + std::to_string(Port);
+    Server.SetBindings({Concat("http://127.0.0.1:", std::to_string(Port), "/app/")});
+    EXPECT_THAT(activate(), Not(HasSubstr("certificate")));
+
+    Server.SetBindings({Concat("https://127.0.0.1:", std::to_string(Port), "/app/")});
+    EXPECT_THAT(activate(), HasSubstr(missing));
+    const std::string settings = SettingsPath("");
+    setenv("CORVANE_CONFIG_DIR", (settings + "absent").c_str(), 1);
+    EXPECT_THAT(activate(), HasSubstr("absent/ does not exist"));
+    setenv("CORVANE_CONFIG_DIR", settings.c_str(), 1);
+
+    TCvHTTPServerConfiguration().GetSSLList().Add("my", StoreCertificate().Thumbprint, "0.0.0.0", Port);
+    EXPECT_THAT(activate(), Not(HasSubstr("certificate")));
+}
 
 TEST_P(Logging, ShowsNoPasswordAndNoSessionId) {
     const TLogCapture log;

@@ -60,6 +60,17 @@ TEST_F(AppServer, RefusesAWrongPasswordWhoeverElseIsLoggedOn) {
         EXPECT_EQ(Get(target).Status, attempt < 7 ? 404 : 429);
 }
 
+TEST_F(AppServer, SaysSoWhenNoSessionManagerIsLinked) {
+    Server.SetSessionManager(nullptr);
+    const TLogCapture log;
+    const std::string sessionId = LogOn();
+    EXPECT_TRUE(log.Sees("is not linked to the application server"));
+    const TReply reply = Get("json/SessionManager/GetCurrentSession", {InSession(sessionId)});
+    EXPECT_EQ(reply.Status, 403);
+    EXPECT_THAT(reply.Body, HasSubstr("There is no active session! No session manager is linked"));
+    EXPECT_TRUE(log.Sees("A request names a session, but no session manager is linked"));
+}
+
 TEST_F(AppServer, GivesAnHTTPLoginATemporarySession) {
     Server.UseSessionCookies = true;
     const THeaders login{BasicLogin("ann")};
@@ -198,6 +209,20 @@ TEST_F(AppServer, ExpiresOnlyASessionWhoseTimeHasRunOut) {
     EXPECT_TRUE(paused->GetActive() && patient->GetActive());
     paused->StartSessionTimer();
     EXPECT_TRUE(Eventually([&] { return Sessions->SessionCount() == 1; }));
+}
+
+TEST_F(AppServer, SurvivesACloseHandlerThatThrowsWhatIsNoExceptionWhenASessionExpires) {
+    const std::string id = LogOn();
+    const std::weak_ptr<TCvAppServerSession> watch = Sessions->FindSessionById(id);
+    std::atomic<bool> called = false;
+    watch.lock()->SetOnCloseSession([&](auto&) {
+        called = true;
+        throw 42;
+    });
+    Get("json/SessionManager/SetSessionTimeOut/-5", {InSession(id)});
+    ASSERT_TRUE(Eventually([&] { return watch.expired() && called; }));
+    // The server goes on serving.
+    EXPECT_TRUE(Sessions->FindSessionById(LogOn()));
 }
 
 TEST_F(AppServer, EndsTheTimerThreadOfAClosedSession) {
