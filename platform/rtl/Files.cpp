@@ -52,11 +52,13 @@ std::string ReadFile(const std::string& path) {
     return TFileStream(path, fmOpenRead).ReadToEnd();
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view content) {
+void WriteFileAtomically(const std::string& path, std::string_view content, std::string_view draftFolder,
+                         std::uint32_t rights) {
     static std::atomic<unsigned> serial = 0;
-    const std::string draft =
-        fmt::format("{}.{}-{}-{}.tmp", ExtractFilePath(path), getpid(), GetTickCount64(), ++serial);
-    TFileStream file(draft, fmCreate);
+    const std::string draft = fmt::format(
+        "{}.{}-{}-{}.tmp", draftFolder.empty() ? ExtractFilePath(path) : IncludeTrailingPathDelimiter(draftFolder),
+        getpid(), GetTickCount64(), ++serial);
+    TFileStream file(draft, fmCreate, rights);
     TScopeGuard discard([&] { unlink(draft.c_str()); });
     if (const mode_t mode = ModeOf(path); mode != 0 && fchmod(file.GetHandle(), mode & 0777) != 0)
         RaiseLastOSError("Cannot keep the permissions of \"" + path + '"');

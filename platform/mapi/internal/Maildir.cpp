@@ -35,6 +35,8 @@ constexpr TCvMAPIPropDef cMaildirPath{0x8001001F, "MaildirPath", 1, cMaildirProp
 constexpr TCvMAPIPropDef cMaildirFlags{0x8002001F, "MaildirFlags", 2, cMaildirPropSet};
 
 constexpr size_t cMaxHeaderSize = 256 * 1024;
+/// How often one operation looks for a message again that other programs keep renaming under its hands.
+constexpr int cRenamesToFollow = 3;
 constexpr std::int64_t cMaxMessageSize = 64 * 1024 * 1024;
 
 /// Folders go by the name of their directory. The one above all others has none.
@@ -63,6 +65,21 @@ bool IsSeen(std::string_view file) {
     return Contains(FlagsOf(file), "S");
 }
 
+std::string_view UniqueOf(std::string_view file) {
+    return Cut(ExtractFileName(file), ":").Before;
+}
+
+/// The flags of a file, with Seen set or cleared, in the order that Maildirs keep them.
+std::string FlagsWith(std::string_view flags, bool seen) {
+    std::string kept(flags);
+    std::erase(kept, 'S');
+    if (seen)
+        kept += 'S';
+    std::ranges::sort(kept);
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    return kept;
+}
+
 /// The time, the process and a count, and the host, as other programs that write Maildirs make them.
 std::string NewUniqueName() {
     static std::atomic<unsigned> count = 0;
@@ -74,22 +91,6 @@ std::string NewUniqueName() {
     std::ranges::replace(name, '/', '_');
     std::ranges::replace(name, ':', '_');
     return name;
-}
-
-/// Fails when the file exists, and returns once its content is on the disk.
-void WriteNewFile(const fs::path& path, std::string_view content) {
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (file < 0)
-        throw std::system_error(errno, std::generic_category(), path.native());
-    const TFileDescriptor owned(file);
-    while (!content.empty()) {
-        const ssize_t written = TEMP_FAILURE_RETRY(write(file, content.data(), content.size()));
-        if (written < 0)
-            throw std::system_error(errno, std::generic_category(), path.native());
-        content.remove_prefix(static_cast<size_t>(written));
-    }
-    if (fsync(file) != 0)
-        throw std::system_error(errno, std::generic_category(), path.native());
 }
 
 TMessageHeader ReadHeader(const std::string& path) {
@@ -234,54 +235,63 @@ public:
         return entries;
     }
 
-    TMessageContent Content(std::string_view messageID) override { return ReadContent(FileOf(messageID).second); }
+    TMessageContent Content(std::string_view messageID) override {
+        return FollowingRenames(messageID, [](const std::string& path) { return ReadContent(path); });
+    }
 
     std::string Source(std::string_view messageID) override {
-        const std::string path = FileOf(messageID).second;
-        try {
-            return ReadFile(path);
-        } catch (const EOSError& error) {
-            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
-        }
+        return FollowingRenames(messageID, [](const std::string& path) {
+            try {
+                return ReadFile(path);
+            } catch (const EOSError& error) {
+                if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
+                    throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+                throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
+            }
+        });
     }
 
     std::string SaveMessage(std::string_view folderID, std::string_view replacing, std::string_view content,
-                            bool seen) override {
+                            std::optional<bool> seen) override {
         const std::string folder = RequireFolder(folderID);
         if (folder == cRootFolder)
             throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "The folder above all others holds no messages!");
         std::string unique = NewUniqueName();
-        std::string old;
+        std::string flags = FlagsWith("", seen.value_or(false));
         if (!replacing.empty()) {
-            old = FileOf(replacing).second;
-            unique = std::string(Cut(ExtractFileName(old), ":").Before);
+            const std::string old = FileOf(replacing).Path;
+            unique = UniqueOf(old);
+            flags = FlagsWith(FlagsOf(old), seen.value_or(IsSeen(old)));
         }
         const fs::path directory = PathOf(folder);
-        const fs::path draft = directory / "tmp" / unique;
-        const fs::path final = directory / "cur" / Concat(unique, ":2,", seen ? "S" : "");
+        const fs::path final = directory / "cur" / Concat(unique, ":2,", flags);
         try {
-            fs::create_directories(directory / "tmp");
-            WriteNewFile(draft, content);
-            fs::rename(draft, final);
-            if (!old.empty() && fs::path(old) != final)
-                fs::remove(old);
-        } catch (const std::exception& error) {
-            std::error_code ignored;
-            fs::remove(draft, ignored);
+            ForceDirectories(directory / "tmp");
+            WriteFileAtomically(final.native(), content, (directory / "tmp").native(), 0600);
+        } catch (const EOSError& error) {
             throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message cannot be saved in \"%s\"!\n%s",
-                                        {directory.native(), error.what()});
+                                        {directory.native(), error.GetMessage()});
         }
+        // Whatever name the old file has by now, even one that another program gave it a moment ago.
+        RemoveOtherFiles(directory, unique, final);
         FFolders.at(folder) = FindMessages(folder);
         return Concat(IDOf(folder), "/", unique);
     }
 
     void DeleteMessage(std::string_view messageID) override {
-        const auto [folder, path] = FileOf(messageID);
-        std::error_code error;
-        if (!fs::remove(path, error) && error)
-            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" cannot be deleted!\n%s.",
-                                        {path, error.message()});
-        FFolders.at(folder) = FindMessages(folder);
+        for (int attempt = 0;; ++attempt) {
+            const TMessageFile file = FileOf(messageID);
+            std::error_code error;
+            if (fs::remove(file.Path, error)) {
+                FFolders.at(file.Folder) = FindMessages(file.Folder);
+                return;
+            }
+            if (error || attempt == cRenamesToFollow)
+                throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" cannot be deleted!\n%s.",
+                                            {file.Path, error ? error.message() : "It keeps being renamed"});
+            // Another program has renamed it since FileOf looked.
+            FFolders.at(file.Folder) = FindMessages(file.Folder);
+        }
     }
 
     std::vector<TMailEntry> RescanFolders() override {
@@ -321,15 +331,63 @@ private:
         return folder == cInbox ? fs::path(FProfile.Maildir) : fs::path(FProfile.Maildir) / folder;
     }
 
-    /// The folder and the path of a message that the last scan found.
-    std::pair<std::string, std::string> FileOf(std::string_view messageID) {
+    struct TMessageFile {
+        std::string Folder;
+        std::string Path;
+    };
+
+    /// Where a message is now. A file that another program has renamed since the last scan is looked for again under
+    /// its unique name, which stays. Raises MAPI_E_NOT_FOUND when the message has gone.
+    TMessageFile FileOf(std::string_view messageID) {
         const size_t slash = messageID.rfind('/');
         const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(messageID.substr(0, slash));
-        const TFiles* files = folder ? &FilesOf(*folder) : nullptr;
-        const auto found = files ? files->find(std::string(messageID.substr(slash + 1))) : TFiles::const_iterator();
-        if (!files || found == files->end())
+        if (!folder || *folder == cRootFolder)
             throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
-        return {*folder, found->second};
+        const std::string unique(messageID.substr(slash + 1));
+        const auto lookUp = [&]() -> const std::string* {
+            const TFiles& files = FilesOf(*folder);
+            const auto found = files.find(unique);
+            return found == files.end() ? nullptr : &found->second;
+        };
+        const std::string* path = lookUp();
+        if (!path || !Exists(*path)) {
+            FFolders.at(*folder) = FindMessages(*folder);
+            path = lookUp();
+        }
+        if (!path)
+            throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+        return {*folder, *path};
+    }
+
+    /// What `read` gives for the message's file, following it when another program renames it meanwhile.
+    template <class Read>
+    std::invoke_result_t<const Read&, const std::string&> FollowingRenames(std::string_view messageID,
+                                                                           const Read& read) {
+        for (int attempt = 0;; ++attempt) {
+            const TMessageFile file = FileOf(messageID);
+            try {
+                return read(file.Path);
+            } catch (const ECvMAPIException& error) {
+                if (error.ErrorCode != MAPI_E_NOT_FOUND || attempt == cRenamesToFollow)
+                    throw;
+                FFolders.at(file.Folder) = FindMessages(file.Folder);
+            }
+        }
+    }
+
+    static bool Exists(const std::string& path) {
+        struct stat status {};
+        return lstat(path.c_str(), &status) == 0;
+    }
+
+    /// Removes every file of the message but `kept`, in new and in cur.
+    static void RemoveOtherFiles(const fs::path& directory, std::string_view unique, const fs::path& kept) {
+        for (const char* stage : {"new", "cur"}) {
+            std::error_code ignored;
+            for (const fs::directory_entry& entry : fs::directory_iterator(directory / stage, ignored))
+                if (entry.path() != kept && UniqueOf(entry.path().filename().native()) == unique)
+                    fs::remove(entry.path(), ignored);
+        }
     }
 
     TFiles FindMessages(const std::string& folder) const {
@@ -341,7 +399,7 @@ private:
                 std::error_code ignored;
                 if (const std::string name = entry.path().filename();
                     !name.starts_with('.') && entry.is_regular_file(ignored))
-                    files[std::string(Cut(name, ":").Before)] = entry.path();
+                    files[std::string(UniqueOf(name))] = entry.path();
             }
         }
         return files;

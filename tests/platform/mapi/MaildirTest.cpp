@@ -8,7 +8,9 @@
 namespace corvane::test {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::IsSupersetOf;
 using testing::Pair;
@@ -110,11 +112,17 @@ TEST_F(Maildir, FlushingFindsNewMailAndADamagedFolderSparesTheOthers) {
     fs::remove(Mail.Maildir.Path(".Drafts/new"));
     EXPECT_EQ(CodeOf([&] { Contents(ftDraft); }), MAPI_E_DISK_ERROR);
 
+    // ".Drafts" comes before the inbox and ".Sent" in a scan, and each gets its new mail all the same.
     Mail.Maildir.Write("new/4.d", "Subject: Fourth\n\n");
+    Mail.Maildir.Write(".Sent/new/5.e", "Subject: Fifth\n\n");
     EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second"));
+    EXPECT_THAT(ErrorOf([&] { OleCheck(Session->FlushQueues({ffDownload})); }),
+                AllOf(HasSubstr("FlushQueues could not read every folder!"), HasSubstr(".Drafts/new")));
+    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second", "Fourth"));
+    EXPECT_THAT(ColumnOf(Contents(ftSentItems), 0), ElementsAre("Third", "Fifth"));
+
     Mail.AddFolder(".Drafts");
     OleCheck(Session->FlushQueues({ffDownload}));
-    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second", "Fourth"));
     EXPECT_THAT(ColumnOf(Contents(ftDraft), 0), IsEmpty());
 }
 
