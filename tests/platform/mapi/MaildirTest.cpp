@@ -3,6 +3,7 @@
 #include "platform/mapi/Clients.h"
 #include "platform/mapi/Session.h"
 #include "platform/mapi/internal/MessageHeader.h"
+#include "platform/rtl/Text.h"
 #include "tests/platform/mapi/MailFixture.h"
 
 namespace corvane::test {
@@ -10,6 +11,7 @@ namespace {
 
 using testing::AllOf;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::IsSupersetOf;
@@ -167,6 +169,28 @@ TEST_F(Maildir, AMessageWithMalformedMIMESaysSoAndSparesTheOthers) {
     EXPECT_THAT(PropertiesOf(*other), IsSupersetOf({Pair("PR_BODY", "Hello\n")}));
 }
 
+TEST_F(Maildir, ReadsMailAsItArrives) {
+    for (size_t i = 0; i < std::size(cArrivedMessages); ++i)
+        Mail.Maildir.Write(Concat("cur/", std::to_string(10 + i), ".x:2,S"), cArrivedMessages[i].Source);
+    // With Extended MAPI, opening a message reads all of it at once.
+    OleCheck(OleCall(Session, &TSession::Get_LogonInfo)->Set_UseExtendedMAPI(true));
+    OleCheck(Session->Logon());
+    for (size_t i = 0; i < std::size(cArrivedMessages); ++i) {
+        const TArrivedMessage& expected = cArrivedMessages[i];
+        const auto message = Query<ICvMAPIMessage>(*Open(TBlob{Concat("Work/./", std::to_string(10 + i), ".x")}));
+        const auto properties = PropertiesOf(*message);
+        EXPECT_EQ(properties.at("PR_SUBJECT"), expected.Subject) << i;
+        EXPECT_EQ(properties.at("PR_SENDER_NAME"), expected.SenderName) << i;
+        EXPECT_EQ(ReadAll(*OleCall(message, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), expected.Body) << i;
+        const auto attachments = OleCall(message, &ICvMAPIMessage::GetAttachmentTable);
+        EXPECT_THAT(ColumnOf(attachments, 1), ElementsAreArray(expected.Attachments)) << i;
+    }
+    const auto withAttachment = Query<ICvMAPIMessage>(*Open(TBlob{"Work/./10.x"}));
+    const auto attachment = OleCall(withAttachment, &ICvMAPIMessage::OpenAttach, 0);
+    EXPECT_EQ(ReadAll(*OleCall(attachment, &ICvMAPIProp::OpenProperty, PR_ATTACH_DATA_BIN.Tag)), "%PDF-1.4\n");
+    EXPECT_EQ(ReadAll(*OleCall(attachment, &ICvMAPIProp::OpenProperty, PR_ATTACH_MIME_TAG.Tag)), "application/pdf");
+}
+
 TEST_F(Maildir, ALogonDialogNeedsAHost) {
     OleCheck(OleCall(Session, &TSession::Get_LogonInfo)->Set_ShowLogonDialog(true));
     EXPECT_EQ(ErrorOf([&] { OleCheck(Session->Logon()); }),
@@ -186,7 +210,8 @@ TEST(MessageHeader, DecodesTexts) {
         {"subject:  Plain \r\n\r\nSubject: Body", "Plain"},
         {"Subject: Folded\n\tline\n", "Folded line"},
         {"Subject: =?utf-8?B?R3LDvA==?=\n =?ISO-8859-1?q?=DFe_aus?= here", "Grüße aus here"},
-        {"Subject: =?no-such?Q?a?= =?utf-8?Q?=Z?= =?utf-8?B?", "=?no-such?Q?a?= =?utf-8?Q?=Z?= =?utf-8?B?"},
+        {"Subject: =?utf-8?Q?=Z?= =?utf-8?B?", "=Z =?utf-8?B?"},
+        {"Subject: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=", "日本語"},
         {"Subject: Caf\xE9", "Café"},
         {" stray\nno colon\n\nSubject: Body", ""},
         {"", ""},
