@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -553,6 +554,33 @@ TEST_F(OutOfProcess, CallsRaiseOnceTheServerHasDied) {
     another.Logon();
     EXPECT_TRUE(another.GetActive());
     Application().OnException = nullptr;
+}
+
+/// Watches its server at a short interval.
+struct TImpatientSession : TCvMAPISession {
+    HRESULT GetProcessID(ICvMAPISession&, int& checkInterval, std::uint32_t& processID) override {
+        checkInterval = 50;
+        processID = static_cast<std::uint32_t>(getpid());
+        return S_OK;
+    }
+};
+
+TEST_F(OutOfProcess, ACallGivesUpOnAServerThatIsStopped) {
+    TImpatientSession session;
+    session.Logon();
+    const int server = ProcessOf(session);
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    // Should the client wait for ever, the server goes on after a while, and the call succeeds: the test fails.
+    std::atomic<bool> done = false;
+    std::thread resume([&] {
+        (void)Eventually([&] { return done.load(); }, 10'000);
+        kill(server, SIGCONT);
+    });
+    EXPECT_EQ(CodeOf([&] { session.GetActive(); }), RPC_E_DISCONNECTED);
+    EXPECT_EQ(CodeOf([&] { session.GetActive(); }), RPC_E_DISCONNECTED);
+    done = true;
+    resume.join();
+    EXPECT_TRUE(Eventually([&] { return HasEnded(server); }));
 }
 
 TEST_F(OutOfProcess, TheServerEndsWithItsSession) {
