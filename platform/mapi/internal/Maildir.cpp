@@ -258,8 +258,15 @@ public:
             throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "The folder above all others holds no messages!");
         std::string unique = NewUniqueName();
         std::string flags = FlagsWith("", seen.value_or(false));
-        if (!replacing.empty()) {
-            const std::string old = FileOf(replacing).Path;
+        std::string old;
+        std::optional<ino_t> replaced;
+        for (int attempt = 0; !replacing.empty() && !replaced; ++attempt) {
+            if (attempt > cRenamesToFollow)
+                throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+            old = FileOf(replacing).Path;
+            replaced = InodeOf(old);
+        }
+        if (replaced) {
             unique = UniqueOf(old);
             flags = FlagsWith(FlagsOf(old), seen.value_or(IsSeen(old)));
         }
@@ -272,8 +279,13 @@ public:
             throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message cannot be saved in \"%s\"!\n%s",
                                         {directory.native(), error.GetMessage()});
         }
-        // Whatever name the old file has by now, even one that another program gave it a moment ago.
-        RemoveOtherFiles(directory, unique, final);
+        // The old file goes by whatever name it has by now, even one that another program gave it a moment ago; the
+        // new one may have been renamed as well, and stays.
+        // Under its own name it is gone already, unless another program renamed it before; elsewhere, a scan may
+        // miss it while it is renamed.
+        const int scans = old == final.native() ? 1 : cRenamesToFollow + 1;
+        for (int scan = 0; replaced && scan < scans && !RemoveFile(directory, unique, *replaced); ++scan) {
+        }
         FFolders.at(folder) = FindMessages(folder);
         return Concat(IDOf(folder), "/", unique);
     }
@@ -341,22 +353,25 @@ private:
     TMessageFile FileOf(std::string_view messageID) {
         const size_t slash = messageID.rfind('/');
         const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(messageID.substr(0, slash));
-        if (!folder || *folder == cRootFolder)
-            throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
-        const std::string unique(messageID.substr(slash + 1));
-        const auto lookUp = [&]() -> const std::string* {
-            const TFiles& files = FilesOf(*folder);
-            const auto found = files.find(unique);
-            return found == files.end() ? nullptr : &found->second;
-        };
-        const std::string* path = lookUp();
-        if (!path || !Exists(*path)) {
-            FFolders.at(*folder) = FindMessages(*folder);
-            path = lookUp();
-        }
+        auto path = folder ? PathOf(*folder, std::string(messageID.substr(slash + 1))) : std::nullopt;
         if (!path)
             throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
-        return {*folder, *path};
+        return {*folder, std::move(*path)};
+    }
+
+    /// The file of a message as it is named now; nothing when it has gone. A file that is renamed while a scan reads
+    /// its folder may escape that scan, so a message that seems to have gone is looked for a few times more.
+    std::optional<std::string> PathOf(const std::string& folder, const std::string& unique) {
+        if (folder == cRootFolder)
+            return std::nullopt;
+        for (int scan = 0;; ++scan) {
+            const TFiles& files = FilesOf(folder);
+            if (const auto found = files.find(unique); found != files.end() && Exists(found->second))
+                return found->second;
+            if (scan == cRenamesToFollow)
+                return std::nullopt;
+            FFolders.at(folder) = FindMessages(folder);
+        }
     }
 
     /// What `read` gives for the message's file, following it when another program renames it meanwhile.
@@ -380,14 +395,23 @@ private:
         return lstat(path.c_str(), &status) == 0;
     }
 
-    /// Removes every file of the message but `kept`, in new and in cur.
-    static void RemoveOtherFiles(const fs::path& directory, std::string_view unique, const fs::path& kept) {
+    /// Nothing when the file has gone.
+    static std::optional<ino_t> InodeOf(const std::string& path) {
+        struct stat status {};
+        return lstat(path.c_str(), &status) == 0 ? std::optional(status.st_ino) : std::nullopt;
+    }
+
+    /// Removes the file of the message that is that inode, in new or in cur, under any of the message's names. False
+    /// when this scan did not find it.
+    static bool RemoveFile(const fs::path& directory, std::string_view unique, ino_t inode) {
+        bool removed = false;
         for (const char* stage : {"new", "cur"}) {
             std::error_code ignored;
             for (const fs::directory_entry& entry : fs::directory_iterator(directory / stage, ignored))
-                if (entry.path() != kept && UniqueOf(entry.path().filename().native()) == unique)
-                    fs::remove(entry.path(), ignored);
+                if (UniqueOf(entry.path().filename().native()) == unique && InodeOf(entry.path()) == inode)
+                    removed |= fs::remove(entry.path(), ignored);
         }
+        return removed;
     }
 
     TFiles FindMessages(const std::string& folder) const {
@@ -460,20 +484,18 @@ private:
     }
 
     std::optional<TMailEntry> MessageEntry(const std::string& folder, const std::string& unique, TEntryDetail detail) {
-        const auto read = [&] {
-            const TFiles& files = FilesOf(folder);
-            return files.contains(unique) ? ReadMessage(files.at(unique), detail) : std::nullopt;
-        };
-        auto values = read();
-        if (!values && FilesOf(folder).contains(unique)) {
+        for (int attempt = 0;; ++attempt) {
+            const auto path = PathOf(folder, unique);
+            if (!path)
+                return std::nullopt;
+            if (auto values = ReadMessage(*path, detail)) {
+                values->push_back({PR_PARENT_ENTRYID, TBlob{IDOf(folder)}});
+                return Entry(otMessage, Concat(IDOf(folder), "/", unique), std::move(*values));
+            }
             // Another program renames the file whenever it changes the message's flags.
-            FFolders.at(folder) = FindMessages(folder);
-            values = read();
+            if (attempt == cRenamesToFollow)
+                return std::nullopt;
         }
-        if (!values)
-            return std::nullopt;
-        values->push_back({PR_PARENT_ENTRYID, TBlob{IDOf(folder)}});
-        return Entry(otMessage, Concat(IDOf(folder), "/", unique), std::move(*values));
     }
 
     TMaildirProfile FProfile;
