@@ -236,13 +236,13 @@ public:
     }
 
     TMessageContent Content(std::string_view messageID) override {
-        return FollowingRenames(messageID, [](const std::string& path) { return ReadContent(path); });
+        return FollowingRenames(messageID, [](const TMessageFile& file) { return ReadContent(file.Path); });
     }
 
     std::string Source(std::string_view messageID) override {
-        return FollowingRenames(messageID, [](const std::string& path) {
+        return FollowingRenames(messageID, [](const TMessageFile& file) {
             try {
-                return ReadFile(path);
+                return ReadFile(file.Path);
             } catch (const EOSError& error) {
                 if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
                     throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
@@ -260,13 +260,13 @@ public:
         std::string flags = FlagsWith("", seen.value_or(false));
         std::string old;
         std::optional<ino_t> replaced;
-        for (int attempt = 0; !replacing.empty() && !replaced; ++attempt) {
-            if (attempt > cRenamesToFollow)
-                throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
-            old = FileOf(replacing).Path;
-            replaced = InodeOf(old);
-        }
-        if (replaced) {
+        if (!replacing.empty()) {
+            std::tie(old, replaced) = FollowingRenames(replacing, [](const TMessageFile& file) {
+                const auto inode = InodeOf(file.Path);
+                if (!inode)
+                    throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+                return std::pair(file.Path, inode);
+            });
             unique = UniqueOf(old);
             flags = FlagsWith(FlagsOf(old), seen.value_or(IsSeen(old)));
         }
@@ -279,10 +279,9 @@ public:
             throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message cannot be saved in \"%s\"!\n%s",
                                         {directory.native(), error.GetMessage()});
         }
-        // The old file goes by whatever name it has by now, even one that another program gave it a moment ago; the
-        // new one may have been renamed as well, and stays.
-        // Under its own name it is gone already, unless another program renamed it before; elsewhere, a scan may
-        // miss it while it is renamed.
+        // The old file goes by whatever name it has by now, even one that another program gave it a moment ago, and is
+        // told from the new one, which may have been renamed as well, by its inode. Under the new one's name it is gone
+        // already, unless another program renamed it first; under another, a scan may miss it while it is renamed.
         const int scans = old == final.native() ? 1 : cRenamesToFollow + 1;
         for (int scan = 0; replaced && scan < scans && !RemoveFile(directory, unique, *replaced); ++scan) {
         }
@@ -291,19 +290,16 @@ public:
     }
 
     void DeleteMessage(std::string_view messageID) override {
-        for (int attempt = 0;; ++attempt) {
-            const TMessageFile file = FileOf(messageID);
+        FollowingRenames(messageID, [&](const TMessageFile& file) {
             std::error_code error;
-            if (fs::remove(file.Path, error)) {
-                FFolders.at(file.Folder) = FindMessages(file.Folder);
-                return;
-            }
-            if (error || attempt == cRenamesToFollow)
+            const bool removed = fs::remove(file.Path, error);
+            if (error)
                 throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" cannot be deleted!\n%s.",
-                                            {file.Path, error ? error.message() : "It keeps being renamed"});
-            // Another program has renamed it since FileOf looked.
+                                            {file.Path, error.message()});
+            if (!removed)  // renamed since it was found
+                throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
             FFolders.at(file.Folder) = FindMessages(file.Folder);
-        }
+        });
     }
 
     std::vector<TMailEntry> RescanFolders() override {
@@ -353,7 +349,7 @@ private:
     TMessageFile FileOf(std::string_view messageID) {
         const size_t slash = messageID.rfind('/');
         const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(messageID.substr(0, slash));
-        auto path = folder ? PathOf(*folder, std::string(messageID.substr(slash + 1))) : std::nullopt;
+        auto path = folder ? FindFile(*folder, std::string(messageID.substr(slash + 1))) : std::nullopt;
         if (!path)
             throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
         return {*folder, std::move(*path)};
@@ -361,7 +357,7 @@ private:
 
     /// The file of a message as it is named now; nothing when it has gone. A file that is renamed while a scan reads
     /// its folder may escape that scan, so a message that seems to have gone is looked for a few times more.
-    std::optional<std::string> PathOf(const std::string& folder, const std::string& unique) {
+    std::optional<std::string> FindFile(const std::string& folder, const std::string& unique) {
         if (folder == cRootFolder)
             return std::nullopt;
         for (int scan = 0;; ++scan) {
@@ -374,14 +370,14 @@ private:
         }
     }
 
-    /// What `read` gives for the message's file, following it when another program renames it meanwhile.
-    template <class Read>
-    std::invoke_result_t<const Read&, const std::string&> FollowingRenames(std::string_view messageID,
-                                                                           const Read& read) {
+    /// What `use` gives for the message's file, following the file when another program renames it meanwhile: `use`
+    /// raises MAPI_E_NOT_FOUND when it finds no file under that name.
+    template <class Use>
+    std::invoke_result_t<const Use&, const TMessageFile&> FollowingRenames(std::string_view messageID, const Use& use) {
         for (int attempt = 0;; ++attempt) {
             const TMessageFile file = FileOf(messageID);
             try {
-                return read(file.Path);
+                return use(file);
             } catch (const ECvMAPIException& error) {
                 if (error.ErrorCode != MAPI_E_NOT_FOUND || attempt == cRenamesToFollow)
                     throw;
@@ -485,7 +481,7 @@ private:
 
     std::optional<TMailEntry> MessageEntry(const std::string& folder, const std::string& unique, TEntryDetail detail) {
         for (int attempt = 0;; ++attempt) {
-            const auto path = PathOf(folder, unique);
+            const auto path = FindFile(folder, unique);
             if (!path)
                 return std::nullopt;
             if (auto values = ReadMessage(*path, detail)) {
