@@ -1,17 +1,14 @@
 // A Maildir is the inbox, and its folders ".Name" and ".Name.Child" are the others. Each keeps one file for each
 // message in "new" or "cur", named "unique" or "unique:2,flags".
 
-#include <fcntl.h>
 #include <fmt/core.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <system_error>
-
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 
@@ -20,7 +17,6 @@
 #include "platform/mapi/internal/MessageHeader.h"
 #include "platform/mapi/internal/Provider.h"
 #include "platform/mapi/internal/Settings.h"
-#include "platform/rtl/FileDescriptor.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
