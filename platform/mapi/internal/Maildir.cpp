@@ -1,6 +1,8 @@
 // A Maildir is the inbox, and its folders ".Name" and ".Name.Child" are the others. Each keeps one file for each
 // message in "new" or "cur", named "unique" or "unique:2,flags".
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <fmt/core.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -9,14 +11,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstddef>
 #include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "platform/common/Codings.h"
 #include "platform/common/Crypto.h"
 #include "platform/mapi/internal/MessageHeader.h"
 #include "platform/mapi/internal/Provider.h"
 #include "platform/mapi/internal/Settings.h"
+#include "platform/rtl/FileDescriptor.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
@@ -31,8 +37,6 @@ constexpr TCvMAPIPropDef cMaildirPath{0x8001001F, "MaildirPath", 1, cMaildirProp
 constexpr TCvMAPIPropDef cMaildirFlags{0x8002001F, "MaildirFlags", 2, cMaildirPropSet};
 
 constexpr size_t cMaxHeaderSize = 256 * 1024;
-/// How often one operation looks for a message again that other programs keep renaming under its hands.
-constexpr int cRenamesToFollow = 3;
 constexpr std::int64_t cMaxMessageSize = 64 * 1024 * 1024;
 
 /// Folders go by the name of their directory. The one above all others has none.
@@ -51,6 +55,45 @@ std::vector<fs::directory_entry> ListDirectory(const fs::path& path) {
         throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The folder \"%s\" cannot be read!\n%s.",
                                     {path.native(), error.code().message()});
     }
+}
+
+/// The names of the regular files in a directory, all as they were at one moment. Linux lists a directory in one call
+/// while renames, removals and new files in it wait, so one call that reads the whole of it misses no file that another
+/// program renames meanwhile. Over several calls, a file can escape: its old name still ahead, and its new one behind.
+std::vector<std::string> ListFilesAtOnce(const fs::path& path) {
+    const auto fail = [&] {
+        throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The folder \"%s\" cannot be read!\n%s.",
+                                    {path.native(), std::generic_category().message(errno)});
+    };
+    const TFileDescriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory)
+        fail();
+    // Room left for the longest entry shows that the call stopped at the end of the directory, not of the buffer.
+    constexpr size_t cLongestEntry = offsetof(dirent64, d_name) + NAME_MAX + 1 + alignof(dirent64);
+    std::vector<char> buffer(64 * 1024);
+    ssize_t size = 0;
+    for (;;) {
+        size = TEMP_FAILURE_RETRY(getdents64(directory.Get(), buffer.data(), buffer.size()));
+        if (size < 0)
+            fail();
+        if (static_cast<size_t>(size) + cLongestEntry <= buffer.size())
+            break;
+        buffer.resize(buffer.size() * 2);
+        if (lseek(directory.Get(), 0, SEEK_SET) != 0)
+            fail();
+    }
+    std::vector<std::string> names;
+    for (ssize_t offset = 0; offset < size;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+        offset += entry->d_reclen;
+        struct stat status {};
+        if (entry->d_name[0] == '.' || entry->d_type == DT_DIR ||
+            (entry->d_type != DT_REG &&
+             !(stat((path / entry->d_name).c_str(), &status) == 0 && S_ISREG(status.st_mode))))
+            continue;
+        names.emplace_back(entry->d_name);
+    }
+    return names;
 }
 
 std::string_view FlagsOf(std::string_view file) {
@@ -277,10 +320,9 @@ public:
         }
         // The old file goes by whatever name it has by now, even one that another program gave it a moment ago, and is
         // told from the new one, which may have been renamed as well, by its inode. Under the new one's name it is gone
-        // already, unless another program renamed it first; under another, a scan may miss it while it is renamed.
-        const int scans = old == final.native() ? 1 : cRenamesToFollow + 1;
-        for (int scan = 0; replaced && scan < scans && !RemoveFile(directory, unique, *replaced); ++scan) {
-        }
+        // already, unless another program renamed it first.
+        if (replaced)
+            RemoveFile(directory, unique, *replaced);
         FFolders.at(folder) = FindMessages(folder);
         return Concat(IDOf(folder), "/", unique);
     }
@@ -351,40 +393,40 @@ private:
         return {*folder, std::move(*path)};
     }
 
-    /// The file of a message as it is named now; nothing when it has gone. A file that is renamed while a scan reads
-    /// its folder may escape that scan, so a message that seems to have gone is looked for a few times more.
+    /// The file of a message as it is named now; nothing when it has gone. A scan sees every file that stays in the
+    /// folder, however it is renamed meanwhile, so a message is gone once a scan made after its last name vanished does
+    /// not find it.
     std::optional<std::string> FindFile(const std::string& folder, const std::string& unique) {
         if (folder == cRootFolder)
             return std::nullopt;
-        for (int scan = 0;; ++scan) {
-            const TFiles& files = FilesOf(folder);
-            if (const auto found = files.find(unique); found != files.end() && Exists(found->second))
-                return found->second;
-            if (scan == cRenamesToFollow)
-                return std::nullopt;
-            FFolders.at(folder) = FindMessages(folder);
-        }
+        const TFiles& known = FilesOf(folder);
+        if (const auto found = known.find(unique); found != known.end() && Exists(found->second))
+            return found->second;
+        const TFiles& files = *(FFolders.at(folder) = FindMessages(folder));
+        const auto found = files.find(unique);
+        return found == files.end() ? std::nullopt : std::optional(found->second);
     }
 
-    /// What `use` gives for the message's file, following the file when another program renames it meanwhile: `use`
-    /// raises MAPI_E_NOT_FOUND when it finds no file under that name.
+    /// What `use` gives for the message's file, following the file for as long as another program renames it under
+    /// `use`'s hands: `use` raises MAPI_E_NOT_FOUND when it finds no file under the name that it is given. Raises
+    /// MAPI_E_NOT_FOUND once the message has gone.
     template <class Use>
     std::invoke_result_t<const Use&, const TMessageFile&> FollowingRenames(std::string_view messageID, const Use& use) {
-        for (int attempt = 0;; ++attempt) {
+        for (;;) {
             const TMessageFile file = FileOf(messageID);
             try {
                 return use(file);
             } catch (const ECvMAPIException& error) {
-                if (error.ErrorCode != MAPI_E_NOT_FOUND || attempt == cRenamesToFollow)
+                if (error.ErrorCode != MAPI_E_NOT_FOUND || Exists(file.Path))
                     throw;
-                FFolders.at(file.Folder) = FindMessages(file.Folder);
             }
         }
     }
 
+    /// Whether the path names a regular file, or a link to one, as a scan finds them.
     static bool Exists(const std::string& path) {
         struct stat status {};
-        return lstat(path.c_str(), &status) == 0;
+        return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     }
 
     /// Nothing when the file has gone.
@@ -393,17 +435,23 @@ private:
         return lstat(path.c_str(), &status) == 0 ? std::optional(status.st_ino) : std::nullopt;
     }
 
-    /// Removes the file of the message that is that inode, in new or in cur, under any of the message's names. False
-    /// when this scan did not find it.
-    static bool RemoveFile(const fs::path& directory, std::string_view unique, ino_t inode) {
-        bool removed = false;
-        for (const char* stage : {"new", "cur"}) {
-            std::error_code ignored;
-            for (const fs::directory_entry& entry : fs::directory_iterator(directory / stage, ignored))
-                if (UniqueOf(entry.path().filename().native()) == unique && InodeOf(entry.path()) == inode)
-                    removed |= fs::remove(entry.path(), ignored);
+    /// Removes the file of the message that is that inode, in new or in cur, under whichever of the message's names it
+    /// has by then. Nothing when it has gone already.
+    static void RemoveFile(const fs::path& directory, std::string_view unique, ino_t inode) {
+        for (bool renamed = true; renamed;) {
+            renamed = false;
+            // In this order, a file that moves on meanwhile is seen twice rather than never.
+            for (const char* stage : {"new", "cur"})
+                for (const std::string& name : ListFilesAtOnce(directory / stage)) {
+                    const std::string path = directory / stage / name;
+                    if (UniqueOf(name) != unique)
+                        continue;
+                    const auto found = InodeOf(path);
+                    if (found == inode && unlink(path.c_str()) == 0)
+                        return;
+                    renamed |= !found || (found == inode && errno == ENOENT);
+                }
         }
-        return removed;
     }
 
     TFiles FindMessages(const std::string& folder) const {
@@ -411,12 +459,8 @@ private:
         TFiles files;
         // In this order, a message that moves on meanwhile is seen twice rather than never.
         for (const char* stage : {"new", "cur"}) {
-            for (const fs::directory_entry& entry : ListDirectory(directory / stage)) {
-                std::error_code ignored;
-                if (const std::string name = entry.path().filename();
-                    !name.starts_with('.') && entry.is_regular_file(ignored))
-                    files[std::string(UniqueOf(name))] = entry.path();
-            }
+            for (const std::string& name : ListFilesAtOnce(directory / stage))
+                files[std::string(UniqueOf(name))] = directory / stage / name;
         }
         return files;
     }
@@ -476,17 +520,23 @@ private:
     }
 
     std::optional<TMailEntry> MessageEntry(const std::string& folder, const std::string& unique, TEntryDetail detail) {
-        for (int attempt = 0;; ++attempt) {
+        // Another program renames the file whenever it changes the message's flags, even between its header and its
+        // body.
+        for (;;) {
             const auto path = FindFile(folder, unique);
             if (!path)
                 return std::nullopt;
-            if (auto values = ReadMessage(*path, detail)) {
+            std::optional<std::vector<TCvMAPIPropValue>> values;
+            try {
+                values = ReadMessage(*path, detail);
+            } catch (const ECvMAPIException& error) {
+                if (error.ErrorCode != MAPI_E_NOT_FOUND || Exists(*path))
+                    throw;
+            }
+            if (values) {
                 values->push_back({PR_PARENT_ENTRYID, TBlob{IDOf(folder)}});
                 return Entry(otMessage, Concat(IDOf(folder), "/", unique), std::move(*values));
             }
-            // Another program renames the file whenever it changes the message's flags.
-            if (attempt == cRenamesToFollow)
-                return std::nullopt;
         }
     }
 

@@ -87,6 +87,43 @@ TEST_F(Maildir, AMessageKeepsItsIdWhenAnotherProgramMarksItRead) {
     EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First"));
 }
 
+TEST_F(Maildir, NoMessageEscapesAScanOrASaveWhileAnotherProgramKeepsRenamingIt) {
+    // More messages than one read of a directory returns, so that a scan takes several reads.
+    constexpr int cMany = 2000;
+    for (int i = 0; i < cMany; ++i)
+        Mail.Maildir.Write(Concat("cur/m", std::to_string(i), ":2,S"), "Subject: Many\n\n");
+    const auto root = Folder(ftIPMRoot);
+    // Another program flags and unflags them, as fast as it can, until it is killed.
+    TProcess other({"python3", "-c", R"(
+import os, sys
+cur = sys.argv[1]
+print('renaming', flush=True)
+while True:
+    for name in os.listdir(cur):
+        if name.startswith('m'):
+            try:
+                os.rename(f'{cur}/{name}', f'{cur}/{name[:-1] if name.endswith("FS") else name[:-1] + "FS"}')
+            except FileNotFoundError:
+                pass
+)",
+                    Mail.Maildir.Path("cur")});
+    ASSERT_TRUE(other.WaitForOutput("renaming"));
+    for (int scan = 0; scan < 300; ++scan) {
+        if (scan % 10 == 0) {
+            const auto message = Query<ICvMAPIProp>(*Open(TBlob{Concat("Work/./m", std::to_string(scan))}));
+            OleCheck(message->SetPropValue(PR_SUBJECT, "Edited"));
+            OleCheck(message->SaveChanges());
+        }
+        OleCheck(Session->FlushQueues({ffDownload}));
+        ASSERT_EQ(ColumnOf(OleCall(root, &ICvMAPIFolder::GetHierarchyTable), 1).at(0), std::to_string(cMany + 2))
+            << "scan " << scan;
+    }
+    other.Signal(SIGKILL);
+    other.Wait();
+    // Each save removed the file that it replaced, under whatever name that had by then.
+    EXPECT_EQ(std::ranges::distance(fs::directory_iterator(Mail.Maildir.Path("cur"))), cMany + 1);
+}
+
 TEST_F(Maildir, EntryIdsLeadOnlyToWhatAScanHasFound) {
     Mail.Maildir.Write("secret", "Subject: Secret\n\n");
     const auto inbox = Folder(ftInbox);
