@@ -13,6 +13,7 @@
 #include <atomic>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -296,7 +297,7 @@ public:
         if (folder == cRootFolder)
             throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "The folder above all others holds no messages!");
         std::string unique = NewUniqueName();
-        std::string flags = FlagsWith("", seen.value_or(false));
+        const std::string flags = FlagsWith("", seen.value_or(false));
         std::string old;
         std::optional<ino_t> replaced;
         if (!replacing.empty()) {
@@ -307,22 +308,21 @@ public:
                 return std::pair(file.Path, inode);
             });
             unique = UniqueOf(old);
-            flags = FlagsWith(FlagsOf(old), seen.value_or(IsSeen(old)));
         }
         const fs::path directory = PathOf(folder);
         const fs::path final = directory / "cur" / Concat(unique, ":2,", flags);
         try {
             ForceDirectories(directory / "tmp");
-            WriteFileAtomically(final.native(), content, (directory / "tmp").native(), 0600);
+            if (!replaced)
+                WriteFileAtomically(final.native(), content, (directory / "tmp").native(), 0600);
+            else
+                WriteFileAtomically(old, content, (directory / "tmp").native(), 0600, [&](const std::string& draft) {
+                    TakePlaceOf(directory, unique, *replaced, draft, seen);
+                });
         } catch (const EOSError& error) {
             throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message cannot be saved in \"%s\"!\n%s",
                                         {directory.native(), error.GetMessage()});
         }
-        // The old file goes by whatever name it has by now, even one that another program gave it a moment ago, and is
-        // told from the new one, which may have been renamed as well, by its inode. Under the new one's name it is gone
-        // already, unless another program renamed it first.
-        if (replaced)
-            RemoveFile(directory, unique, *replaced);
         FFolders.at(folder) = FindMessages(folder);
         return Concat(IDOf(folder), "/", unique);
     }
@@ -417,7 +417,7 @@ private:
             try {
                 return use(file);
             } catch (const ECvMAPIException& error) {
-                if (error.ErrorCode != MAPI_E_NOT_FOUND || Exists(file.Path))
+                if (error.ErrorCode != MAPI_E_NOT_FOUND)
                     throw;
             }
         }
@@ -435,23 +435,65 @@ private:
         return lstat(path.c_str(), &status) == 0 ? std::optional(status.st_ino) : std::nullopt;
     }
 
-    /// Removes the file of the message that is that inode, in new or in cur, under whichever of the message's names it
-    /// has by then. Nothing when it has gone already.
-    static void RemoveFile(const fs::path& directory, std::string_view unique, ino_t inode) {
+    /// The name that the file of the message that is that inode has now, in new or in cur; nothing when it has gone.
+    static std::optional<std::string> PathOfFile(const fs::path& directory, std::string_view unique, ino_t inode) {
         for (bool renamed = true; renamed;) {
             renamed = false;
             // In this order, a file that moves on meanwhile is seen twice rather than never.
             for (const char* stage : {"new", "cur"})
-                for (const std::string& name : ListFilesAtOnce(directory / stage)) {
-                    const std::string path = directory / stage / name;
-                    if (UniqueOf(name) != unique)
-                        continue;
-                    const auto found = InodeOf(path);
-                    if (found == inode && unlink(path.c_str()) == 0)
-                        return;
-                    renamed |= !found || (found == inode && errno == ENOENT);
-                }
+                for (const std::string& name : ListFilesAtOnce(directory / stage))
+                    if (UniqueOf(name) == unique) {
+                        std::string path = directory / stage / name;
+                        const auto found = InodeOf(path);
+                        if (found == inode)
+                            return path;
+                        renamed |= !found;
+                    }
         }
+        return std::nullopt;
+    }
+
+    /// Puts a draft of a message in the place of its file, which is that inode, under the name that another program may
+    /// have given that file meanwhile, with Seen set or cleared. The two swap their names in one step, so that there
+    /// are never two files of the message: another program that renamed the old one after the new one took its name
+    /// would put it in the new one's place. Raises MAPI_E_NOT_FOUND when the message has gone.
+    static void TakePlaceOf(const fs::path& directory, std::string_view unique, ino_t replaced,
+                            const std::string& draft, std::optional<bool> seen) {
+        const auto inode = InodeOf(draft);
+        for (;;) {
+            const auto path = PathOfFile(directory, unique, replaced);
+            if (!path)
+                throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+            if (renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, path->c_str(), RENAME_EXCHANGE) == 0) {
+                // The draft's name holds the old file now, or a version that a program wrote at the same time: this
+                // one is newer than either, and an old file left elsewhere goes too.
+                if (InodeOf(draft) != replaced)
+                    RemoveFile(directory, unique, replaced);
+                break;
+            }
+            // Gone under that name: renamed once more, unless the draft itself has gone.
+            if (const int error = errno; error != ENOENT || !InodeOf(draft)) {
+                errno = error;
+                RaiseLastOSError("Cannot replace \"" + *path + '"');
+            }
+        }
+        // In cur, with the flags as the other program left them, and Seen as the editor made it.
+        for (auto path = PathOfFile(directory, unique, *inode); path; path = PathOfFile(directory, unique, *inode)) {
+            const std::string final =
+                directory / "cur" / Concat(unique, ":2,", FlagsWith(FlagsOf(*path), seen.value_or(IsSeen(*path))));
+            if (final == *path || rename(path->c_str(), final.c_str()) == 0)
+                return;
+            if (errno != ENOENT)
+                RaiseLastOSError("Cannot rename \"" + *path + '"');
+        }
+    }
+
+    /// Removes the file of the message that is that inode under whichever of its names it has by then. Nothing when it
+    /// has gone already.
+    static void RemoveFile(const fs::path& directory, std::string_view unique, ino_t inode) {
+        for (auto path = PathOfFile(directory, unique, inode); path; path = PathOfFile(directory, unique, inode))
+            if (unlink(path->c_str()) == 0 || errno != ENOENT)
+                return;
     }
 
     TFiles FindMessages(const std::string& folder) const {
@@ -530,7 +572,7 @@ private:
             try {
                 values = ReadMessage(*path, detail);
             } catch (const ECvMAPIException& error) {
-                if (error.ErrorCode != MAPI_E_NOT_FOUND || Exists(*path))
+                if (error.ErrorCode != MAPI_E_NOT_FOUND)
                     throw;
             }
             if (values) {

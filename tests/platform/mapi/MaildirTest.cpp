@@ -124,6 +124,38 @@ while True:
     EXPECT_EQ(std::ranges::distance(fs::directory_iterator(Mail.Maildir.Path("cur"))), cMany + 1);
 }
 
+TEST_F(Maildir, AnEditNeverLeavesTwoFilesThatAnotherProgramCouldRenameOneOverTheOther) {
+    Mail.Maildir.Write("cur/x:2,S", "Subject: Toggled\n\n");
+    Folder(ftInbox);
+    // Another program flags and unflags the message, as fast as it can, until it is killed. A rename replaces the
+    // file of the name that it gives.
+    TProcess other({"python3", "-c", R"(
+import os, sys
+names = [sys.argv[1] + '/x:2,S', sys.argv[1] + '/x:2,FS']
+print('renaming', flush=True)
+while True:
+    for old, new in (names, names[::-1]):
+        try:
+            os.rename(old, new)
+        except FileNotFoundError:
+            pass
+)",
+                    Mail.Maildir.Path("cur")});
+    ASSERT_TRUE(other.WaitForOutput("renaming"));
+    const auto message = Query<ICvMAPIProp>(*Open(TBlob{"Work/./x"}));
+    for (int edit = 0; edit < 100; ++edit) {
+        OleCheck(message->SetPropValue(PR_SUBJECT, Concat("Edit ", std::to_string(edit))));
+        ASSERT_EQ(ErrorOf([&] { OleCheck(message->SaveChanges()); }), "") << "edit " << edit;
+    }
+    other.Signal(SIGKILL);
+    other.Wait();
+    std::vector<std::string> files;
+    for (const auto& file : fs::directory_iterator(Mail.Maildir.Path("cur")))
+        if (file.path().filename().native().starts_with("x:2,"))
+            files.push_back(ReadFile(file.path()));
+    EXPECT_THAT(files, ElementsAre(HasSubstr("Subject: Edit 99")));
+}
+
 TEST_F(Maildir, EntryIdsLeadOnlyToWhatAScanHasFound) {
     Mail.Maildir.Write("secret", "Subject: Secret\n\n");
     const auto inbox = Folder(ftInbox);
