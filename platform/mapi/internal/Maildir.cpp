@@ -460,6 +460,8 @@ private:
     static void TakePlaceOf(const fs::path& directory, std::string_view unique, ino_t replaced,
                             const std::string& draft, std::optional<bool> seen) {
         const auto inode = InodeOf(draft);
+        if (!inode)
+            RaiseLastOSError("Cannot read \"" + draft + '"');
         for (;;) {
             const auto path = PathOfFile(directory, unique, replaced);
             if (!path)
