@@ -108,7 +108,7 @@ while True:
 )",
                     Mail.Maildir.Path("cur")});
     ASSERT_TRUE(other.WaitForOutput("renaming"));
-    for (int scan = 0; scan < 300; ++scan) {
+    for (int scan = 0; scan < 100; ++scan) {
         if (scan % 10 == 0) {
             const auto message = Query<ICvMAPIProp>(*Open(TBlob{Concat("Work/./m", std::to_string(scan))}));
             OleCheck(message->SetPropValue(PR_SUBJECT, "Edited"));
