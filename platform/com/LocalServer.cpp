@@ -1,5 +1,6 @@
 #include "platform/com/LocalServer.h"
 
+#include <fmt/core.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "platform/com/internal/Channel.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Text.h"
 
@@ -51,10 +53,30 @@ pid_t Spawn(std::string path, const TFileDescriptor& socket) {
     return process;
 }
 
+/// Whether the process can still answer: it exists, and is neither stopped nor traced.
+bool IsRunning(pid_t process) {
+    std::string status;
+    if (Failed(SafeCall([&] { status = ReadFile(fmt::format("/proc/{}/stat", process)); })))
+        return false;
+    const size_t end = status.rfind(')');
+    const char state = end + 2 < status.size() ? status[end + 2] : 'X';
+    return !Contains("TtZXx", std::string_view(&state, 1));
+}
+
 /// The client's end of the connection, which takes the server process with it.
 class TClientChannel final : public TChannel {
 public:
     TClientChannel(TFileDescriptor socket, pid_t server) : TChannel(std::move(socket)), FServer(server) {}
+
+    /// A server that cannot answer any more is killed, so that the connection ends at once on both sides.
+    void WatchServer(TMilliSeconds interval) {
+        WatchPeer(interval, [server = FServer] {
+            if (IsRunning(server))
+                return true;
+            kill(server, SIGKILL);
+            return false;
+        });
+    }
 
     ~TClientChannel() override {
         shutdown(GetSocket(), SHUT_WR);
@@ -78,6 +100,12 @@ TComPtr<IDispatch> CoStartLocalServer(const std::string& programPath) {
     const TFileDescriptor theirs(ends[1]);
     const pid_t server = Spawn(programPath, theirs);
     return std::make_shared<TClientChannel>(std::move(ours), server)->ImportRoot();
+}
+
+void CoWatchLocalServer(IUnknown& object, TMilliSeconds interval) {
+    const auto channel = std::dynamic_pointer_cast<TClientChannel>(TChannel::ChannelOf(object));
+    CvAssert(channel != nullptr, "Only an object of a server that CoStartLocalServer started can be watched!");
+    channel->WatchServer(interval);
 }
 
 bool TLocalServer::IsEmbedded(std::span<const char* const> arguments) {

@@ -22,9 +22,20 @@ struct IRemoteCall : virtual IUnknown {
     virtual HRESULT CallSlot(int slot, std::span<const OleVariant> args, std::vector<OleVariant>& results) = 0;
 };
 
+/// The most bytes that one call or one reply between the two processes may carry. A call that would carry more fails
+/// with E_INVALIDARG, and a peer that claims to send more is cut off.
+inline constexpr size_t cMaxRemotePacketSize = 65 * 1024 * 1024;
+/// The most bytes that one buffer within a call may hold, which leaves room for the call's other values.
+inline constexpr size_t cMaxRemoteBufferSize = 64 * 1024 * 1024;
+
 /// Starts a server program and returns its root object. The process ends when the last of its objects is released, or
 /// with this process. Once it has died, calls fail with RPC_E_DISCONNECTED. Raises EOleException.
 TComPtr<IDispatch> CoStartLocalServer(const std::string& programPath);
+
+/// Until this is called, a client waits for its server as long as the server takes. Afterwards, once a wait has lasted
+/// `interval`, a server that is stopped (SIGSTOP, a debugger) or gone is killed, and that call and every later one fail
+/// with RPC_E_DISCONNECTED. `object` is the root or any other object of that server.
+void CoWatchLocalServer(IUnknown& object, TMilliSeconds interval);
 
 /// The server program's side.
 class TLocalServer {

@@ -41,12 +41,16 @@ IMailbox& TSession::Mailbox(std::string_view operation) const {
 
 TComPtr<IDispatch> TSession::SendReceiveGroup(std::string_view operation) {
     Mailbox(operation);
-    if (FNoMail)
-        throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "%s failed, because the session logged on with NoMail!",
-                                    {operation});
+    if (HasNoMail())
+        throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "%s failed, because the session is set to NoMail!", {operation});
     if (!FSendReceive)
-        FSendReceive = CreateSendReceiveGroup(FMailbox);
+        FSendReceive = CreateSendReceiveGroup(
+            FMailbox, [settings = FLogonInfo] { return OleCall(settings, &ICvMAPILogonInfo::Get_NoMail); });
     return FSendReceive;
+}
+
+bool TSession::HasNoMail() const {
+    return OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_NoMail);
 }
 
 bool TSession::MustFetchValuesFirst() const {
@@ -84,7 +88,6 @@ HRESULT TSession::Logon() {
         auto [profile, password] = CredentialsToLogOn();
         FMailbox = Provider().Logon(profile, password);
         FProfileName = std::move(profile);
-        FNoMail = OleCall(FLogonInfo, &ICvMAPILogonInfo::Get_NoMail);
         FEvents.Notify(&ICvMAPISessionDEvents::AfterLogon, *this);
     });
 }
@@ -144,11 +147,20 @@ HRESULT TSession::HasDefaultProfile(bool& hasDefault) {
 HRESULT TSession::FlushQueues(TCvMAPIFlushFlags flags) {
     return MAPICall([&] {
         IMailbox& mailbox = Mailbox("FlushQueues");
-        // Nothing ever waits to be sent, and a session without mail receives none.
-        if (flags.Contains(ffDownload) && !FNoMail)
+        // Nothing ever waits to be sent, and a session without mail receives none. A folder that cannot be read keeps
+        // none of the others from their new mail.
+        HRESULT firstFailure = S_OK;
+        std::vector<std::string> failures;
+        if (flags.Contains(ffDownload) && !HasNoMail())
             for (const TMailEntry& folder : mailbox.RescanFolders())
-                mailbox.RescanMessages(folder.ID);
+                if (const HRESULT result = SafeCall([&] { mailbox.RescanMessages(folder.ID); }); Failed(result)) {
+                    firstFailure = Failed(firstFailure) ? firstFailure : result;
+                    failures.push_back(TakeErrorInfo(result));
+                }
         FEvents.Notify(&ICvMAPISessionDEvents::OutlookFlushQueues, *this);
+        if (!failures.empty())
+            throw CreateCvMAPIException(firstFailure, "FlushQueues could not read every folder!\n%s",
+                                        {Join(failures, "\n")});
     });
 }
 

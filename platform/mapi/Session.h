@@ -77,6 +77,8 @@ private:
     IMailProvider& Provider();
     /// The profile and the password, perhaps from the user.
     std::pair<std::string, std::string> CredentialsToLogOn();
+    /// As the logon settings say now, which may change while the session is logged on.
+    bool HasNoMail() const;
 
     TComPtr<ICvMAPILogonInfo> FLogonInfo;
     TComPtr<ICvMAPILogoffInfo> FLogoffInfo;
@@ -85,7 +87,6 @@ private:
     std::unique_ptr<IMailProvider> FProvider;
     std::shared_ptr<IMailbox> FMailbox;
     std::string FProfileName;
-    bool FNoMail = false;
     std::map<std::string, TCvMAPIPropDef, std::less<>> FRegistered;
     TComPtr<IDispatch> FSendReceive;
 };

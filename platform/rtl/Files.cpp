@@ -52,16 +52,22 @@ std::string ReadFile(const std::string& path) {
     return TFileStream(path, fmOpenRead).ReadToEnd();
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view content) {
+void WriteFileAtomically(const std::string& path, std::string_view content, std::string_view draftFolder,
+                         std::uint32_t rights, const std::function<void(const std::string& draft)>& place) {
     static std::atomic<unsigned> serial = 0;
-    const std::string draft =
-        fmt::format("{}.{}-{}-{}.tmp", ExtractFilePath(path), getpid(), GetTickCount64(), ++serial);
-    TFileStream file(draft, fmCreate);
+    const std::string draft = fmt::format(
+        "{}.{}-{}-{}.tmp", draftFolder.empty() ? ExtractFilePath(path) : IncludeTrailingPathDelimiter(draftFolder),
+        getpid(), GetTickCount64(), ++serial);
+    TFileStream file(draft, fmCreate, rights);
     TScopeGuard discard([&] { unlink(draft.c_str()); });
     if (const mode_t mode = ModeOf(path); mode != 0 && fchmod(file.GetHandle(), mode & 0777) != 0)
         RaiseLastOSError("Cannot keep the permissions of \"" + path + '"');
     file.WriteString(content);
-    if (fdatasync(file.GetHandle()) != 0 || std::rename(draft.c_str(), path.c_str()) != 0)
+    if (fdatasync(file.GetHandle()) != 0)
+        RaiseLastOSError("Cannot replace \"" + path + '"');
+    if (place)
+        return place(draft);
+    if (std::rename(draft.c_str(), path.c_str()) != 0)
         RaiseLastOSError("Cannot replace \"" + path + '"');
     discard.Dismiss();
 }

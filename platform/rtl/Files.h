@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +20,14 @@ void ForceDirectories(const std::string& path);
 /// Raises EFOpenError when the file cannot be opened.
 std::string ReadFile(const std::string& path);
 /// Creates or replaces a file so that a reader sees all of the old content or all of the new, and a failure leaves the
-/// old. A file that exists keeps its permissions. Raises EOSError.
-void WriteFileAtomically(const std::string& path, std::string_view content);
+/// old. The content is on the disk before it takes the file's name. The draft is made in `draftFolder`, which must lie
+/// on the same file system, or else beside the file, under a name of its own that no other file has. A file that exists
+/// keeps its permissions, and a new one gets `rights` less the umask. Raises EOSError.
+///
+/// `place`, when given, gives the draft its name in place of the rename: whatever the draft's name holds after it, or
+/// after it raises, is removed.
+void WriteFileAtomically(const std::string& path, std::string_view content, std::string_view draftFolder = {},
+                         std::uint32_t rights = 0666, const std::function<void(const std::string& draft)>& place = {});
 
 /// "/a/b/c.txt" has the path "/a/b/", the name "c.txt" and the extension ".txt".
 std::string_view ExtractFilePath(std::string_view path);

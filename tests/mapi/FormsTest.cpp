@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "mapi/FMX.uCvMAPISession.h"
 #include "platform/mapi/Session.h"
 #include "platform/rtl/Application.h"
+#include "platform/rtl/Text.h"
 #include "tests/platform/mapi/MailFixture.h"
 
 /// fontconfig, which Qt loads, reaches some of its memory through offsets that the leak checker cannot follow.
@@ -283,6 +285,49 @@ TEST_F(Forms, TheLogonDialogOfEitherSessionPicksTheProfileInFrontOfItsParent) {
             EXPECT_EQ(CodeOf([&] { session->Logon(); }), accept ? S_OK : MAPI_E_USER_CANCEL);
         }
         EXPECT_EQ(OleCall(session->GetSessionInfo(), &ICvMAPISessionInfo::Get_ProfileName), "Work");
+    }
+}
+
+TEST_F(Forms, TheLogonDialogShowsOnlyWhatItAsksFor) {
+    // "Work" asks for "secret".
+    WriteSettings("mapi.ini",
+                  Concat("[Client Maildir]\n[Profile Work]\nDefault=1\nMaildir=", Mail.Maildir.Path(),
+                         "\nPasswordSHA256=2BB80D537B1DA3E38BD30361AA855686BDE0EACD7162FEF6A25FE97BF527A25B\n",
+                         "[Profile Open]\nMaildir=", Mail.Maildir.Path(), "\n"));
+    const struct {
+        bool PickProfile, AskPassword;
+        const char* Profile;
+        std::vector<std::string> Labels;
+    } cases[] = {
+        {true, false, "Open", {"Profile Name:"}},
+        {false, true, "Work", {"Password for Work:"}},
+        {true, true, "Work", {"Profile Name:", "Password:"}},
+    };
+    for (const auto& each : cases) {
+        TCvMAPISession session;
+        TCvMAPILogonInfo& info = session.GetLogonInfo();
+        info.SetProfileName("Work");
+        info.SetShowLogonDialog(each.PickProfile);
+        info.SetShowPasswordDialog(each.AskPassword);
+        InitializeUserInterface();
+        QTimer::singleShot(0, [&] {
+            auto& dialog = static_cast<QDialog&>(*QApplication::activeModalWidget());
+            auto& layout = static_cast<QFormLayout&>(*dialog.layout());
+            std::vector<std::string> labels;
+            for (const QLabel* label : dialog.findChildren<QLabel*>())
+                labels.push_back(label->text().toStdString());
+            EXPECT_EQ(labels, each.Labels) << each.Profile;
+            // Every field is placed in the layout, none on top of another.
+            for (QWidget* field : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_TRUE(layout.indexOf(field) >= 0) << field->objectName().toStdString();
+            if (auto* profiles = dialog.findChild<QComboBox*>("cbxProfile"))
+                profiles->setCurrentText(each.Profile);
+            if (auto* password = dialog.findChild<QLineEdit*>("edtPassword"))
+                password->setText("secret");
+            dialog.accept();
+        });
+        session.Logon();
+        EXPECT_EQ(OleCall(session.GetSessionInfo(), &ICvMAPISessionInfo::Get_ProfileName), each.Profile);
     }
 }
 

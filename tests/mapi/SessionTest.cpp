@@ -1,9 +1,11 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
 #include "mapi/FMX.uCvMAPIFolderDialog.h"
+#include "mapi/FMX.uCvMAPIOutlook.h"
 #include "mapi/FMX.uCvMAPISession.h"
 #include "platform/mapi/Outlook.h"
 #include "platform/rtl/Application.h"
@@ -201,6 +203,53 @@ TEST_P(SessionRules, SavesMessagesThatAFreshSessionFindsAndDeletesThem) {
     EXPECT_EQ(CodeOf([&] { OleCheck(sent->DeleteMessage(id)); }), MAPI_E_NOT_FOUND);
 }
 
+/// The names of a folder's files.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST_P(SessionRules, FollowsAMessageThatAnotherProgramRenamesAndKeepsItsFlags) {
+    const auto otherProgram = [&](const char* from, const char* to) {
+        ASSERT_EQ(RunProcess({"mv", Mail.Maildir.Path(from), Mail.Maildir.Path(to)}).ExitCode, 0) << to;
+    };
+    Mail.Maildir.Write("tmp/2.b", "A draft of another program");
+    Session.Logon();
+    const auto inbox =
+        OleCall(Session.OpenDefaultMsgStore(alReadWrite, false), &ICvMAPIMsgStore::OpenDefaultFolder, ftInbox);
+    EXPECT_EQ(OleCall(OleCall(inbox, &ICvMAPIFolder::GetContentsTable), &ICvMAPITable::Get_RowCount), 2);
+    TCvMAPIObjectType type = otUnknown;
+    const TCvMAPIEntryID id = TBlob{"Work/./2.b"};
+    const auto message = Query<ICvMAPIMessage>(*Session.OpenEntry(id, type, alReadWrite, false));
+
+    // Delivered, then flagged and answered elsewhere: new/ to cur/ with flags, and Seen later.
+    otherProgram("new/2.b", "cur/2.b:2,FR");
+    EXPECT_EQ(OleCall(OleCall(message, &ICvMAPIMessage::GetAttachmentTable), &ICvMAPITable::Get_RowCount), 0);
+    OleCheck(message->SetPropValue(PR_SUBJECT, "Edited"));
+    OleCheck(message->SaveChanges());
+    EXPECT_THAT(FilesIn(Mail.Maildir.Path("cur")), ElementsAre("1.a:2,S", "2.b:2,FR"));
+    otherProgram("cur/2.b:2,FR", "cur/2.b:2,FRS");
+    OleCheck(message->SetPropValue(PR_SUBJECT, "Edited again"));
+    OleCheck(message->SaveChanges());
+    EXPECT_THAT(FilesIn(Mail.Maildir.Path("cur")), ElementsAre("1.a:2,S", "2.b:2,FRS"));
+    EXPECT_THAT(ReadFile(Mail.Maildir.Path("cur/2.b:2,FRS")), HasSubstr("Subject: Edited again"));
+    OleCheck(message->SetPropValue(PR_READ, false));
+    OleCheck(message->SaveChanges());
+    EXPECT_THAT(FilesIn(Mail.Maildir.Path("cur")), ElementsAre("1.a:2,S", "2.b:2,FR"));
+    // What the other program left in tmp/ is its own.
+    EXPECT_THAT(FilesIn(Mail.Maildir.Path("tmp")), ElementsAre("2.b"));
+    EXPECT_EQ(ReadFile(Mail.Maildir.Path("tmp/2.b")), "A draft of another program");
+
+    otherProgram("cur/2.b:2,FR", "cur/2.b:2,FRT");
+    OleCheck(inbox->DeleteMessage(id));
+    EXPECT_THAT(FilesIn(Mail.Maildir.Path("cur")), ElementsAre("1.a:2,S"));
+    EXPECT_EQ(CodeOf([&] { OleCheck(inbox->DeleteMessage(id)); }), MAPI_E_NOT_FOUND);
+    EXPECT_EQ(CodeOf([&] { OleCheck(message->SaveChanges()); }), MAPI_E_NOT_FOUND);
+}
+
 TEST_P(SessionRules, WritesAndReadsOneMessageInOneFile) {
     const std::string path = Mail.Maildir.Path("note.eml");
     TComPtr<ICvMAPIMessage> message;
@@ -298,15 +347,21 @@ TEST_P(SessionRules, EachLogonSettingActsOrSaysWhy) {
     Session.Logoff();
     info.SetShowPasswordDialog(false);
 
-    info.SetNoMail(true);
+    // NoMail holds from the moment that it is set, also for send/receive groups that were handed out before.
     Session.Logon();
+    std::unique_ptr<TCvOutlookSyncObjects> groups;
+    if (!Remote)
+        groups = std::make_unique<TCvOutlookSyncObjects>(*Query<ICvMAPISession>(Session));
+    info.SetNoMail(true);
+    EXPECT_TRUE(info.GetNoMail());
     Mail.Maildir.Write("new/4.d", "Subject: Fourth\n\n");
     Session.FlushQueues({ffDownload});
     const auto inbox =
         OleCall(Session.OpenDefaultMsgStore(alReadOnly, false), &ICvMAPIMsgStore::OpenDefaultFolder, ftInbox);
     EXPECT_EQ(OleCall(OleCall(inbox, &ICvMAPIFolder::GetContentsTable), &ICvMAPITable::Get_RowCount), 2);
     if (!Remote) {
-        EXPECT_THAT(ErrorOf([&] { CvGetOutlookApp(*Query<ICvMAPISession>(Session)); }), HasSubstr("with NoMail"));
+        EXPECT_THAT(ErrorOf([&] { CvGetOutlookApp(*Query<ICvMAPISession>(Session)); }), HasSubstr("set to NoMail"));
+        EXPECT_THAT(ErrorOf([&] { groups->FlushQueues(true); }), HasSubstr("set to NoMail"));
     }
 }
 
@@ -499,6 +554,33 @@ TEST_F(OutOfProcess, CallsRaiseOnceTheServerHasDied) {
     another.Logon();
     EXPECT_TRUE(another.GetActive());
     Application().OnException = nullptr;
+}
+
+/// Watches its server at a short interval.
+struct TImpatientSession : TCvMAPISession {
+    HRESULT GetProcessID(ICvMAPISession&, int& checkInterval, std::uint32_t& processID) override {
+        checkInterval = 50;
+        processID = static_cast<std::uint32_t>(getpid());
+        return S_OK;
+    }
+};
+
+TEST_F(OutOfProcess, ACallGivesUpOnAServerThatIsStopped) {
+    TImpatientSession session;
+    session.Logon();
+    const int server = ProcessOf(session);
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    // Should the client wait for ever, the server goes on after a while, and the call succeeds: the test fails.
+    std::atomic<bool> done = false;
+    std::thread resume([&] {
+        (void)Eventually([&] { return done.load(); }, 10'000);
+        kill(server, SIGCONT);
+    });
+    EXPECT_EQ(CodeOf([&] { session.GetActive(); }), RPC_E_DISCONNECTED);
+    EXPECT_EQ(CodeOf([&] { session.GetActive(); }), RPC_E_DISCONNECTED);
+    done = true;
+    resume.join();
+    EXPECT_TRUE(Eventually([&] { return HasEnded(server); }));
 }
 
 TEST_F(OutOfProcess, TheServerEndsWithItsSession) {

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fmt/core.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -122,6 +124,8 @@ private:
 
     std::shared_ptr<TChannel> FChannel;
     TObjectID FID;
+
+    friend class TChannel;
 };
 
 TComPtr<IDispatch> TChannel::ImportRoot() {
@@ -140,8 +144,14 @@ void TChannel::Serve(const TComPtr<IDispatch>& root) {
 }
 
 void TChannel::WatchPeer(TMilliSeconds interval, std::function<bool()> isAlive) {
+    const std::scoped_lock lock(FLock);
     FWatchInterval = interval;
     FIsPeerAlive = std::move(isAlive);
+}
+
+std::shared_ptr<TChannel> TChannel::ChannelOf(IUnknown& object) {
+    const auto* proxy = dynamic_cast<TProxy*>(&object);
+    return proxy ? proxy->FChannel : nullptr;
 }
 
 TChannel::TPacket TChannel::Request(const TPacket& request) {
@@ -170,7 +180,10 @@ void TChannel::Answer(TPacket request) {
         reply.emplace_back(TakeErrorInfo(code));
     else
         reply.insert(reply.end(), values.begin(), values.end());
-    Send(reply);
+    std::string bytes;
+    if (const HRESULT framed = SafeCall([&] { bytes = Frame(reply); }); Failed(framed))
+        bytes = Frame({pkReply, framed, TakeErrorInfo(framed)});
+    Transmit(bytes);
 }
 
 TChannel::TPacket TChannel::Perform(const TPacket& request) {
@@ -185,11 +198,23 @@ TChannel::TPacket TChannel::Perform(const TPacket& request) {
 }
 
 void TChannel::Send(const TPacket& packet) {
+    Transmit(Frame(packet));
+}
+
+std::string TChannel::Frame(const TPacket& packet) {
     std::string body;
     for (const OleVariant& value : packet)
         Encode(body, value);
+    if (body.size() > cMaxRemotePacketSize)
+        throw EOleException(
+            fmt::format("A call or reply of {} bytes is larger than the other process takes!", body.size()),
+            E_INVALIDARG);
     std::string bytes;
     PutText(bytes, body);
+    return bytes;
+}
+
+void TChannel::Transmit(std::string_view bytes) {
     for (std::string_view rest = bytes; !rest.empty();) {
         const ssize_t count = TEMP_FAILURE_RETRY(send(FSocket.Get(), rest.data(), rest.size(), MSG_NOSIGNAL));
         if (count < 0)
@@ -201,7 +226,11 @@ void TChannel::Send(const TPacket& packet) {
 TChannel::TPacket TChannel::Receive() {
     const std::string header = ReceiveBytes(sizeof(size_t));
     std::string_view rest = header;
-    const std::string body = ReceiveBytes(Take<size_t>(rest));
+    const auto size = Take<size_t>(rest);
+    // A peer that claims more is broken or hostile, and nothing after it can be read.
+    if (size > cMaxRemotePacketSize)
+        RaiseDisconnected();
+    const std::string body = ReceiveBytes(size);
     TPacket packet;
     for (rest = body; !rest.empty();)
         packet.push_back(Decode(rest));

@@ -27,6 +27,8 @@ public:
     void Serve(const TComPtr<IDispatch>& root);
     /// Ends the connection when a wait has lasted `interval` and `isAlive` says no.
     void WatchPeer(TMilliSeconds interval, std::function<bool()> isAlive);
+    /// The channel of a proxy that it made; null for any other object.
+    static std::shared_ptr<TChannel> ChannelOf(IUnknown& object);
 
 protected:
     int GetSocket() const { return FSocket.Get(); }
@@ -42,6 +44,9 @@ private:
     TPacket Perform(const TPacket& request);
 
     void Send(const TPacket& packet);
+    /// The packet as it goes out. Raises EOleException with E_INVALIDARG when it is larger than the peer takes.
+    std::string Frame(const TPacket& packet);
+    void Transmit(std::string_view bytes);
     TPacket Receive();
     std::string ReceiveBytes(size_t count);
     void Encode(std::string& bytes, const OleVariant& value);

@@ -158,11 +158,6 @@ std::vector<TCvMAPIPropValue> WithValue(std::vector<TCvMAPIPropValue> values, co
     return values;
 }
 
-bool IsSeen(const std::vector<TCvMAPIPropValue>& values) {
-    const auto found = std::ranges::find(values, PR_READ.Tag, [](const auto& value) { return value.Definition.Tag; });
-    return found != values.end() && found->Value.As<bool>();
-}
-
 /// A message of a folder. One that is opened for writing keeps its changes until SaveChanges.
 class TMailMessage final : public TEntry<ICvMAPIMessage> {
 public:
@@ -191,8 +186,7 @@ public:
             IMailbox& mailbox = FOwner.Mailbox("SaveChanges");
             const std::string content =
                 FID.empty() ? ComposeMessage(FChanges.Draft) : ReviseMessage(mailbox.Source(FID), FChanges.Draft);
-            FID =
-                mailbox.SaveMessage(FFolderID, FID, content, FChanges.Seen.value_or(!FID.empty() && IsSeen(Values())));
+            FID = mailbox.SaveMessage(FFolderID, FID, content, FChanges.Seen);
             FChanges = {};
             SetValues(LoadAllValues());
         });

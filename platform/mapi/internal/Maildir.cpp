@@ -1,6 +1,7 @@
 // A Maildir is the inbox, and its folders ".Name" and ".Name.Child" are the others. Each keeps one file for each
 // message in "new" or "cur", named "unique" or "unique:2,flags".
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <openssl/evp.h>
@@ -8,12 +9,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <system_error>
-
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "platform/common/Codings.h"
 #include "platform/common/Crypto.h"
@@ -55,12 +58,66 @@ std::vector<fs::directory_entry> ListDirectory(const fs::path& path) {
     }
 }
 
+/// The names of the regular files in a directory, all as they were at one moment. Linux lists a directory in one call
+/// while renames, removals and new files in it wait, so one call that reads the whole of it misses no file that another
+/// program renames meanwhile. Over several calls, a file can escape: its old name still ahead, and its new one behind.
+std::vector<std::string> ListFilesAtOnce(const fs::path& path) {
+    const auto fail = [&] {
+        throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The folder \"%s\" cannot be read!\n%s.",
+                                    {path.native(), std::generic_category().message(errno)});
+    };
+    const TFileDescriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory)
+        fail();
+    // Room left for the longest entry shows that the call stopped at the end of the directory, not of the buffer.
+    constexpr size_t cLongestEntry = offsetof(dirent64, d_name) + NAME_MAX + 1 + alignof(dirent64);
+    std::vector<char> buffer(64 * 1024);
+    ssize_t size = 0;
+    for (;;) {
+        size = TEMP_FAILURE_RETRY(getdents64(directory.Get(), buffer.data(), buffer.size()));
+        if (size < 0)
+            fail();
+        if (static_cast<size_t>(size) + cLongestEntry <= buffer.size())
+            break;
+        buffer.resize(buffer.size() * 2);
+        if (lseek(directory.Get(), 0, SEEK_SET) != 0)
+            fail();
+    }
+    std::vector<std::string> names;
+    for (ssize_t offset = 0; offset < size;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+        offset += entry->d_reclen;
+        struct stat status {};
+        if (entry->d_name[0] == '.' || entry->d_type == DT_DIR ||
+            (entry->d_type != DT_REG &&
+             !(stat((path / entry->d_name).c_str(), &status) == 0 && S_ISREG(status.st_mode))))
+            continue;
+        names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
 std::string_view FlagsOf(std::string_view file) {
     return Cut(ExtractFileName(file), ":2,").After;
 }
 
 bool IsSeen(std::string_view file) {
     return Contains(FlagsOf(file), "S");
+}
+
+std::string_view UniqueOf(std::string_view file) {
+    return Cut(ExtractFileName(file), ":").Before;
+}
+
+/// The flags of a file, with Seen set or cleared, in the order that Maildirs keep them.
+std::string FlagsWith(std::string_view flags, bool seen) {
+    std::string kept(flags);
+    std::erase(kept, 'S');
+    if (seen)
+        kept += 'S';
+    std::ranges::sort(kept);
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    return kept;
 }
 
 /// The time, the process and a count, and the host, as other programs that write Maildirs make them.
@@ -74,22 +131,6 @@ std::string NewUniqueName() {
     std::ranges::replace(name, '/', '_');
     std::ranges::replace(name, ':', '_');
     return name;
-}
-
-/// Fails when the file exists, and returns once its content is on the disk.
-void WriteNewFile(const fs::path& path, std::string_view content) {
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (file < 0)
-        throw std::system_error(errno, std::generic_category(), path.native());
-    const TFileDescriptor owned(file);
-    while (!content.empty()) {
-        const ssize_t written = TEMP_FAILURE_RETRY(write(file, content.data(), content.size()));
-        if (written < 0)
-            throw std::system_error(errno, std::generic_category(), path.native());
-        content.remove_prefix(static_cast<size_t>(written));
-    }
-    if (fsync(file) != 0)
-        throw std::system_error(errno, std::generic_category(), path.native());
 }
 
 TMessageHeader ReadHeader(const std::string& path) {
@@ -234,54 +275,69 @@ public:
         return entries;
     }
 
-    TMessageContent Content(std::string_view messageID) override { return ReadContent(FileOf(messageID).second); }
+    TMessageContent Content(std::string_view messageID) override {
+        return FollowingRenames(messageID, [](const TMessageFile& file) { return ReadContent(file.Path); });
+    }
 
     std::string Source(std::string_view messageID) override {
-        const std::string path = FileOf(messageID).second;
-        try {
-            return ReadFile(path);
-        } catch (const EOSError& error) {
-            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
-        }
+        return FollowingRenames(messageID, [](const TMessageFile& file) {
+            try {
+                return ReadFile(file.Path);
+            } catch (const EOSError& error) {
+                if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
+                    throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+                throw CreateCvMAPIException(MAPI_E_DISK_ERROR, error.GetMessage());
+            }
+        });
     }
 
     std::string SaveMessage(std::string_view folderID, std::string_view replacing, std::string_view content,
-                            bool seen) override {
+                            std::optional<bool> seen) override {
         const std::string folder = RequireFolder(folderID);
         if (folder == cRootFolder)
             throw CreateCvMAPIException(MAPI_E_NO_SUPPORT, "The folder above all others holds no messages!");
         std::string unique = NewUniqueName();
+        const std::string flags = FlagsWith("", seen.value_or(false));
         std::string old;
+        std::optional<ino_t> replaced;
         if (!replacing.empty()) {
-            old = FileOf(replacing).second;
-            unique = std::string(Cut(ExtractFileName(old), ":").Before);
+            std::tie(old, replaced) = FollowingRenames(replacing, [](const TMessageFile& file) {
+                const auto inode = InodeOf(file.Path);
+                if (!inode)
+                    throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+                return std::pair(file.Path, inode);
+            });
+            unique = UniqueOf(old);
         }
         const fs::path directory = PathOf(folder);
-        const fs::path draft = directory / "tmp" / unique;
-        const fs::path final = directory / "cur" / Concat(unique, ":2,", seen ? "S" : "");
+        const fs::path final = directory / "cur" / Concat(unique, ":2,", flags);
         try {
-            fs::create_directories(directory / "tmp");
-            WriteNewFile(draft, content);
-            fs::rename(draft, final);
-            if (!old.empty() && fs::path(old) != final)
-                fs::remove(old);
-        } catch (const std::exception& error) {
-            std::error_code ignored;
-            fs::remove(draft, ignored);
+            ForceDirectories(directory / "tmp");
+            if (!replaced)
+                WriteFileAtomically(final.native(), content, (directory / "tmp").native(), 0600);
+            else
+                WriteFileAtomically(old, content, (directory / "tmp").native(), 0600, [&](const std::string& draft) {
+                    TakePlaceOf(directory, unique, *replaced, draft, seen);
+                });
+        } catch (const EOSError& error) {
             throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message cannot be saved in \"%s\"!\n%s",
-                                        {directory.native(), error.what()});
+                                        {directory.native(), error.GetMessage()});
         }
         FFolders.at(folder) = FindMessages(folder);
         return Concat(IDOf(folder), "/", unique);
     }
 
     void DeleteMessage(std::string_view messageID) override {
-        const auto [folder, path] = FileOf(messageID);
-        std::error_code error;
-        if (!fs::remove(path, error) && error)
-            throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" cannot be deleted!\n%s.",
-                                        {path, error.message()});
-        FFolders.at(folder) = FindMessages(folder);
+        FollowingRenames(messageID, [&](const TMessageFile& file) {
+            std::error_code error;
+            const bool removed = fs::remove(file.Path, error);
+            if (error)
+                throw CreateCvMAPIException(MAPI_E_DISK_ERROR, "The message \"%s\" cannot be deleted!\n%s.",
+                                            {file.Path, error.message()});
+            if (!removed)  // renamed since it was found
+                throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+            FFolders.at(file.Folder) = FindMessages(file.Folder);
+        });
     }
 
     std::vector<TMailEntry> RescanFolders() override {
@@ -321,15 +377,125 @@ private:
         return folder == cInbox ? fs::path(FProfile.Maildir) : fs::path(FProfile.Maildir) / folder;
     }
 
-    /// The folder and the path of a message that the last scan found.
-    std::pair<std::string, std::string> FileOf(std::string_view messageID) {
+    struct TMessageFile {
+        std::string Folder;
+        std::string Path;
+    };
+
+    /// Where a message is now. A file that another program has renamed since the last scan is looked for again under
+    /// its unique name, which stays. Raises MAPI_E_NOT_FOUND when the message has gone.
+    TMessageFile FileOf(std::string_view messageID) {
         const size_t slash = messageID.rfind('/');
         const auto folder = slash == std::string_view::npos ? std::nullopt : FolderOf(messageID.substr(0, slash));
-        const TFiles* files = folder ? &FilesOf(*folder) : nullptr;
-        const auto found = files ? files->find(std::string(messageID.substr(slash + 1))) : TFiles::const_iterator();
-        if (!files || found == files->end())
+        auto path = folder ? FindFile(*folder, std::string(messageID.substr(slash + 1))) : std::nullopt;
+        if (!path)
             throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
-        return {*folder, found->second};
+        return {*folder, std::move(*path)};
+    }
+
+    /// The file of a message as it is named now; nothing when it has gone. A scan sees every file that stays in the
+    /// folder, however it is renamed meanwhile, so a message is gone once a scan made after its last name vanished does
+    /// not find it.
+    std::optional<std::string> FindFile(const std::string& folder, const std::string& unique) {
+        if (folder == cRootFolder)
+            return std::nullopt;
+        const TFiles& known = FilesOf(folder);
+        if (const auto found = known.find(unique); found != known.end() && Exists(found->second))
+            return found->second;
+        const TFiles& files = *(FFolders.at(folder) = FindMessages(folder));
+        const auto found = files.find(unique);
+        return found == files.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    /// What `use` gives for the message's file, following the file for as long as another program renames it under
+    /// `use`'s hands: `use` raises MAPI_E_NOT_FOUND when it finds no file under the name that it is given. Raises
+    /// MAPI_E_NOT_FOUND once the message has gone.
+    template <class Use>
+    std::invoke_result_t<const Use&, const TMessageFile&> FollowingRenames(std::string_view messageID, const Use& use) {
+        for (;;) {
+            const TMessageFile file = FileOf(messageID);
+            try {
+                return use(file);
+            } catch (const ECvMAPIException& error) {
+                if (error.ErrorCode != MAPI_E_NOT_FOUND)
+                    throw;
+            }
+        }
+    }
+
+    /// Whether the path names a regular file, or a link to one, as a scan finds them.
+    static bool Exists(const std::string& path) {
+        struct stat status {};
+        return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    }
+
+    /// Nothing when the file has gone.
+    static std::optional<ino_t> InodeOf(const std::string& path) {
+        struct stat status {};
+        return lstat(path.c_str(), &status) == 0 ? std::optional(status.st_ino) : std::nullopt;
+    }
+
+    /// The name that the file of the message that is that inode has now, in new or in cur; nothing when it has gone.
+    static std::optional<std::string> PathOfFile(const fs::path& directory, std::string_view unique, ino_t inode) {
+        for (bool renamed = true; renamed;) {
+            renamed = false;
+            // In this order, a file that moves on meanwhile is seen twice rather than never.
+            for (const char* stage : {"new", "cur"})
+                for (const std::string& name : ListFilesAtOnce(directory / stage))
+                    if (UniqueOf(name) == unique) {
+                        std::string path = directory / stage / name;
+                        const auto found = InodeOf(path);
+                        if (found == inode)
+                            return path;
+                        renamed |= !found;
+                    }
+        }
+        return std::nullopt;
+    }
+
+    /// Puts a draft of a message in the place of its file, which is that inode, under the name that another program may
+    /// have given that file meanwhile, with Seen set or cleared. The two swap their names in one step, so that there
+    /// are never two files of the message: another program that renamed the old one after the new one took its name
+    /// would put it in the new one's place. Raises MAPI_E_NOT_FOUND when the message has gone.
+    static void TakePlaceOf(const fs::path& directory, std::string_view unique, ino_t replaced,
+                            const std::string& draft, std::optional<bool> seen) {
+        const auto inode = InodeOf(draft);
+        if (!inode)
+            RaiseLastOSError("Cannot read \"" + draft + '"');
+        for (;;) {
+            const auto path = PathOfFile(directory, unique, replaced);
+            if (!path)
+                throw CreateCvMAPIException(MAPI_E_NOT_FOUND, "The message no longer exists!");
+            if (renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, path->c_str(), RENAME_EXCHANGE) == 0) {
+                // The draft's name holds the old file now, or a version that a program wrote at the same time: this
+                // one is newer than either, and an old file left elsewhere goes too.
+                if (InodeOf(draft) != replaced)
+                    RemoveFile(directory, unique, replaced);
+                break;
+            }
+            // Gone under that name: renamed once more, unless the draft itself has gone.
+            if (const int error = errno; error != ENOENT || !InodeOf(draft)) {
+                errno = error;
+                RaiseLastOSError("Cannot replace \"" + *path + '"');
+            }
+        }
+        // In cur, with the flags as the other program left them, and Seen as the editor made it.
+        for (auto path = PathOfFile(directory, unique, *inode); path; path = PathOfFile(directory, unique, *inode)) {
+            const std::string final =
+                directory / "cur" / Concat(unique, ":2,", FlagsWith(FlagsOf(*path), seen.value_or(IsSeen(*path))));
+            if (final == *path || rename(path->c_str(), final.c_str()) == 0)
+                return;
+            if (errno != ENOENT)
+                RaiseLastOSError("Cannot rename \"" + *path + '"');
+        }
+    }
+
+    /// Removes the file of the message that is that inode under whichever of its names it has by then. Nothing when it
+    /// has gone already.
+    static void RemoveFile(const fs::path& directory, std::string_view unique, ino_t inode) {
+        for (auto path = PathOfFile(directory, unique, inode); path; path = PathOfFile(directory, unique, inode))
+            if (unlink(path->c_str()) == 0 || errno != ENOENT)
+                return;
     }
 
     TFiles FindMessages(const std::string& folder) const {
@@ -337,12 +503,8 @@ private:
         TFiles files;
         // In this order, a message that moves on meanwhile is seen twice rather than never.
         for (const char* stage : {"new", "cur"}) {
-            for (const fs::directory_entry& entry : ListDirectory(directory / stage)) {
-                std::error_code ignored;
-                if (const std::string name = entry.path().filename();
-                    !name.starts_with('.') && entry.is_regular_file(ignored))
-                    files[std::string(Cut(name, ":").Before)] = entry.path();
-            }
+            for (const std::string& name : ListFilesAtOnce(directory / stage))
+                files[std::string(UniqueOf(name))] = directory / stage / name;
         }
         return files;
     }
@@ -402,20 +564,24 @@ private:
     }
 
     std::optional<TMailEntry> MessageEntry(const std::string& folder, const std::string& unique, TEntryDetail detail) {
-        const auto read = [&] {
-            const TFiles& files = FilesOf(folder);
-            return files.contains(unique) ? ReadMessage(files.at(unique), detail) : std::nullopt;
-        };
-        auto values = read();
-        if (!values && FilesOf(folder).contains(unique)) {
-            // Another program renames the file whenever it changes the message's flags.
-            FFolders.at(folder) = FindMessages(folder);
-            values = read();
+        // Another program renames the file whenever it changes the message's flags, even between its header and its
+        // body.
+        for (;;) {
+            const auto path = FindFile(folder, unique);
+            if (!path)
+                return std::nullopt;
+            std::optional<std::vector<TCvMAPIPropValue>> values;
+            try {
+                values = ReadMessage(*path, detail);
+            } catch (const ECvMAPIException& error) {
+                if (error.ErrorCode != MAPI_E_NOT_FOUND)
+                    throw;
+            }
+            if (values) {
+                values->push_back({PR_PARENT_ENTRYID, TBlob{IDOf(folder)}});
+                return Entry(otMessage, Concat(IDOf(folder), "/", unique), std::move(*values));
+            }
         }
-        if (!values)
-            return std::nullopt;
-        values->push_back({PR_PARENT_ENTRYID, TBlob{IDOf(folder)}});
-        return Entry(otMessage, Concat(IDOf(folder), "/", unique), std::move(*values));
     }
 
     TMaildirProfile FProfile;

@@ -2,71 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/common/Codings.h"
-#include "platform/common/Encoding.h"
+#include "platform/mapi/internal/Mime.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
 namespace {
-
-/// Bytes that are not UTF-8 are read as ISO 8859-1, which old mail uses without saying so.
-std::string ValidText(std::string_view bytes) {
-    std::string text;
-    while (!bytes.empty()) {
-        const auto byte = static_cast<unsigned char>(bytes.front());
-        AppendUTF8(text, TakeUTF8(bytes).value_or(byte));
-    }
-    return text;
-}
-
-std::string DecodeQ(std::string_view text) {
-    std::string bytes;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '=') {
-            bytes += CvHexDecode(text.substr(i + 1, 2));
-            i += 2;
-        } else {
-            bytes += text[i] == '_' ? ' ' : text[i];
-        }
-    }
-    return bytes;
-}
-
-/// Takes "=?charset?encoding?text?=" off the front. Leaves the text alone when it starts with anything else.
-std::optional<std::string> TakeEncodedWord(std::string_view& text) {
-    if (!text.starts_with("=?"))
-        return std::nullopt;
-    const TCut charset = Cut(text.substr(2), "?");
-    const TCut encoding = Cut(charset.After, "?");
-    const TCut payload = Cut(encoding.After, "?");
-    const bool isBase64 = CvSameText(encoding.Before, "B");
-    if (!payload.After.starts_with('=') || !(isBase64 || CvSameText(encoding.Before, "Q")))
-        return std::nullopt;
-    try {
-        std::string word = TCvEncoding::ConvertW(isBase64 ? CvBase64Decode(payload.Before) : DecodeQ(payload.Before),
-                                                 CvCodePage(Cut(charset.Before, "*").Before));
-        text = payload.After.substr(1);
-        return word;
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
-}
-
-std::string DecodeWords(std::string_view text) {
-    std::string decoded;
-    while (!text.empty()) {
-        if (const auto word = TakeEncodedWord(text)) {
-            decoded += *word;
-            // The blanks between two encoded words only fold the line.
-            if (const size_t next = text.find_first_not_of(" \t"); next < text.size() && text.substr(next, 2) == "=?")
-                text.remove_prefix(next);
-        } else {
-            decoded += text.front();
-            text.remove_prefix(1);
-        }
-    }
-    return ValidText(decoded);
-}
 
 /// Takes one address off the front of a list: `Name <address>`, `"Name" <address>` or `address (Name)`.
 TMailAddress TakeAddress(std::string_view& list) {
@@ -87,7 +27,7 @@ TMailAddress TakeAddress(std::string_view& list) {
     list.remove_prefix(std::min(i + 1, list.size()));
 
     const std::string address(CvTrim(angled.empty() ? phrase : angled));
-    const std::string name = DecodeWords(CvTrim(angled.empty() ? comment : phrase));
+    const std::string name = DecodeHeaderText(CvTrim(angled.empty() ? comment : phrase));
     return {name.empty() ? address : name, address};
 }
 
@@ -113,7 +53,7 @@ int MinutesEastOf(std::string_view zone) {
 
 TMessageHeader::TMessageHeader(std::string_view message) {
     for (TCut line = Cut(message, "\n"); !line.Before.empty() && line.Before != "\r"; line = Cut(line.After, "\n")) {
-        const std::string text = ValidText(line.Before.substr(0, line.Before.size() - line.Before.ends_with('\r')));
+        const std::string text = ToUTF8(line.Before.substr(0, line.Before.size() - line.Before.ends_with('\r')));
         FSource += text + "\r\n";
         if (text[0] == ' ' || text[0] == '\t') {
             if (!FFields.empty())
@@ -132,7 +72,7 @@ std::string_view TMessageHeader::Field(std::string_view name) const {
 }
 
 std::string TMessageHeader::Text(std::string_view name) const {
-    return DecodeWords(Field(name));
+    return DecodeHeaderText(Field(name));
 }
 
 std::vector<TMailAddress> TMessageHeader::Addresses(std::string_view name) const {

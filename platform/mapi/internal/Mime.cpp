@@ -28,21 +28,16 @@ std::string TakeString(char* text) {
     return text ? std::string(text) : std::string();
 }
 
-/// The first issue that makes the structure unreliable.
+/// The first issue that leaves no way to read the structure. Mail as it arrives has repeated fields, lines without a
+/// colon and contradicting parameters; those the parser takes as mail readers do, and they are not issues here.
 struct TIssues {
     std::string First;
 };
 
 const char* DescribeIssue(GMimeParserWarning code) {
     switch (code) {
-        case GMIME_WARN_MALFORMED_MULTIPART: return "a multipart has no parts";
-        case GMIME_WARN_MALFORMED_MESSAGE: return "the message is malformed";
-        case GMIME_CRIT_INVALID_HEADER_NAME: return "a header has an invalid name";
-        case GMIME_CRIT_CONFLICTING_HEADER: return "two headers contradict each other";
-        case GMIME_CRIT_CONFLICTING_PARAMETER: return "two header parameters contradict each other";
         case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY: return "a multipart has no boundary";
         case GMIME_CRIT_NESTING_OVERFLOW: return "the parts are nested too deeply";
-        case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT: return "a part has neither headers nor content";
         default: return nullptr;
     }
 }
@@ -51,6 +46,38 @@ void NoteIssue(gint64, GMimeParserWarning code, const gchar*, gpointer issues) {
     const char* text = DescribeIssue(code);
     if (auto& first = static_cast<TIssues*>(issues)->First; text && first.empty())
         first = text;
+}
+
+/// The fields that say how to read a part. The parser lets the last of several hold, and mail readers the first.
+constexpr const char* cStructureFields[] = {"Content-Type", "Content-Transfer-Encoding", "Content-Disposition"};
+
+/// Removes every repetition of those fields in the object and the parts below it, and says whether there was one.
+bool DropRepeatedFields(GMimeObject* object) {
+    if (!object)
+        return false;
+    bool dropped = false;
+    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+    for (const char* name : cStructureFields) {
+        bool seen = false;
+        for (int i = 0; i < g_mime_header_list_get_count(headers);) {
+            if (g_ascii_strcasecmp(g_mime_header_get_name(g_mime_header_list_get_header_at(headers, i)), name) != 0) {
+                ++i;
+            } else if (!std::exchange(seen, true)) {
+                ++i;
+            } else {
+                g_mime_header_list_remove_at(headers, i);
+                dropped = true;
+            }
+        }
+    }
+    if (GMIME_IS_MESSAGE(object))
+        dropped |= DropRepeatedFields(g_mime_message_get_mime_part(GMIME_MESSAGE(object)));
+    if (GMIME_IS_MESSAGE_PART(object))
+        dropped |= DropRepeatedFields(GMIME_OBJECT(g_mime_message_part_get_message(GMIME_MESSAGE_PART(object))));
+    if (GMIME_IS_MULTIPART(object))
+        for (int i = 0; i < g_mime_multipart_get_count(GMIME_MULTIPART(object)); ++i)
+            dropped |= DropRepeatedFields(g_mime_multipart_get_part(GMIME_MULTIPART(object), i));
+    return dropped;
 }
 
 std::string BytesOf(GMimeDataWrapper* content) {
@@ -86,11 +113,11 @@ void Collect(GMimeObject*, GMimeObject* part, gpointer target) {
     if (GMIME_IS_TEXT_PART(part) && !IsAttachment(part)) {
         const bool html = type == "text/html";
         if (type == "text/plain" && content.Text.empty()) {
-            content.Text = TakeString(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+            content.Text = ToUTF8(TakeString(g_mime_text_part_get_text(GMIME_TEXT_PART(part))));
             return;
         }
         if (html && !content.Html) {
-            content.Html = TakeString(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+            content.Html = ToUTF8(TakeString(g_mime_text_part_get_text(GMIME_TEXT_PART(part))));
             return;
         }
     }
@@ -110,8 +137,8 @@ void InitializeGMime() {
     std::call_once(initialized, [] { g_mime_init(); });
 }
 
-/// Raises for a malformed one.
-TGObject<GMimeMessage> ParseMessage(std::string_view message) {
+/// Raises for one that cannot be read.
+TGObject<GMimeMessage> ParseOnce(std::string_view message) {
     InitializeGMime();
     const TGObject<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.data(), message.size()));
     const TGObject<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
@@ -125,6 +152,16 @@ TGObject<GMimeMessage> ParseMessage(std::string_view message) {
     if (!issues.First.empty())
         throw CreateCvMAPIException(MAPI_E_CORRUPT_DATA, "The message's MIME structure is malformed: %s!",
                                     {issues.First});
+    return parsed;
+}
+
+/// Raises for one that cannot be read. Where a part says twice how it is to be read, the first holds: the message is
+/// read again without the repetitions, which may bring parts to light that have some of their own.
+TGObject<GMimeMessage> ParseMessage(std::string_view message) {
+    constexpr int cMostRereadings = 16;
+    TGObject<GMimeMessage> parsed = ParseOnce(message);
+    for (int reread = 0; reread < cMostRereadings && DropRepeatedFields(GMIME_OBJECT(parsed.get())); ++reread)
+        parsed = ParseOnce(ToText(parsed.get()));
     return parsed;
 }
 
@@ -167,6 +204,17 @@ void Apply(GMimeMessage* message, const TMessageDraft& draft) {
 }
 
 }  // namespace
+
+std::string ToUTF8(std::string_view bytes) {
+    InitializeGMime();
+    return TakeString(g_mime_utils_decode_8bit(nullptr, bytes.data(), bytes.size()));
+}
+
+std::string DecodeHeaderText(std::string_view field) {
+    InitializeGMime();
+    const std::string text(field);
+    return TakeString(g_mime_utils_header_decode_text(nullptr, text.c_str()));
+}
 
 TMessageContent ReadMessageContent(std::string_view message) {
     const TGObject<GMimeMessage> parsed = ParseMessage(message);

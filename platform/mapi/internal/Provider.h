@@ -45,9 +45,11 @@ public:
     /// The message as it is kept.
     virtual std::string Source(std::string_view messageID) = 0;
     /// Writes a message into the folder, so that no reader ever sees a part of it, and returns its id. The message
-    /// `replacing`, unless that is empty, gives way to it.
+    /// `replacing`, unless that is empty, gives way to it and hands on its flags; `seen` sets or clears one of them,
+    /// and without it a new message is unread.
     virtual std::string SaveMessage(std::string_view folderID, std::string_view replacing, std::string_view content,
-                                    bool seen) = 0;
+                                    std::optional<bool> seen) = 0;
+    /// Raises MAPI_E_NOT_FOUND when the message has gone already.
     virtual void DeleteMessage(std::string_view messageID) = 0;
 
     /// Looks for folders that have come or gone, and returns all that hold messages.

@@ -1,5 +1,7 @@
 #include "platform/mapi/internal/Remote.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -364,7 +366,7 @@ constexpr TKind cRemoteCallKind{
     [](const TComPtr<IRemoteCall>& remote, const TWireContext&) -> TComPtr<IUnknown> { return remote; }};
 
 /// The most derived first.
-const TKind cKinds[] = {
+constexpr TKind cKinds[] = {
     Kind<ICvMAPIMsgStore, TRemoteMsgStore>(),
     Kind<ICvMAPIFolder, TRemoteFolder>(),
     Kind<ICvMAPIMessage, TRemoteMessage>(),
@@ -388,20 +390,29 @@ const TKind cKinds[] = {
     cRemoteCallKind,
 };
 
-constexpr int cNoKind = -1;
+constexpr TGUID cNoKind{};
 
-int KindOf(IUnknown& object, const TGUID& declared) {
+constexpr bool EachKindHasItsOwnIID() {
+    for (size_t i = 0; i < std::size(cKinds); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (cKinds[i].IID == cKinds[j].IID || cKinds[i].IID == cNoKind)
+                return false;
+    return true;
+}
+static_assert(EachKindHasItsOwnIID(), "The other process tells the kinds of objects by their IIDs.");
+
+const TKind& KindOf(IUnknown& object, const TGUID& declared) {
     const auto has = [&](const TKind& kind) {
         TComPtr<IUnknown> found;
         return !Failed(object.QueryInterface(kind.IID, found)) && found;
     };
     const auto* exact = std::ranges::find(cKinds, declared, &TKind::IID);
     if (exact != std::end(cKinds) && !exact->IsBase && has(*exact))
-        return static_cast<int>(exact - std::begin(cKinds));
+        return *exact;
     const auto* found = std::ranges::find_if(cKinds, has);
     if (found == std::end(cKinds))
         throw EOleException("This object cannot be handed to the other process!", E_NOINTERFACE);
-    return static_cast<int>(found - std::begin(cKinds));
+    return *found;
 }
 
 }  // namespace
@@ -412,25 +423,28 @@ const OleVariant& TWireReader::Take() {
     return FValues[FNext++];
 }
 
+// An object's kind travels as its interface's IID, which no change of the table can renumber.
 void PutObject(TWireWriter& writer, IUnknown* object, const TGUID& declared) {
     if (!object) {
-        writer.Put(cNoKind);
+        wire::TCodec<TGUID>::Put(writer, cNoKind);
         writer.Put(TComPtr<IDispatch>());
         return;
     }
-    const int kind = KindOf(*object, declared);
-    writer.Put(kind);
-    writer.Put(cKinds[kind].MakeStub(*object, writer.Context));
+    const TKind& kind = KindOf(*object, declared);
+    wire::TCodec<TGUID>::Put(writer, kind.IID);
+    writer.Put(kind.MakeStub(*object, writer.Context));
 }
 
 TComPtr<IUnknown> TakeObject(TWireReader& reader, const TGUID& iid) {
-    const int kind = reader.Take().As<int>();
+    TGUID kindID;
+    wire::TCodec<TGUID>::Take(reader, kindID);
     const TComPtr<IDispatch> remote = reader.Take().As<TComPtr<IDispatch>>();
-    if (kind == cNoKind || !remote)
+    if (kindID == cNoKind || !remote)
         return nullptr;
-    if (kind < 0 || std::cmp_greater_equal(kind, std::size(cKinds)))
+    const auto* kind = std::ranges::find(cKinds, kindID, &TKind::IID);
+    if (kind == std::end(cKinds))
         throw EOleException("The other process sent an object of an unknown kind!", DISP_E_TYPEMISMATCH);
-    const TComPtr<IUnknown> proxy = cKinds[kind].MakeProxy(Query<IRemoteCall>(*remote), reader.Context);
+    const TComPtr<IUnknown> proxy = kind->MakeProxy(Query<IRemoteCall>(*remote), reader.Context);
     TComPtr<IUnknown> object;
     OleCheck(proxy->QueryInterface(iid, object));
     return object;
@@ -459,16 +473,42 @@ void TCodec<TCvMAPIPropDef>::Take(TWireReader& reader, TCvMAPIPropDef& value) {
     TCodec<TGUID>::Take(reader, value.PropSet);
 }
 
-void TParam<std::span<std::byte>>::TakeArgument(TWireReader& reader, std::string& value) {
-    constexpr size_t cLimit = 64 * 1024 * 1024;
-    value.resize(std::min(reader.Take().As<size_t>(), cLimit));
+namespace {
+
+void CheckBufferSize(size_t size) {
+    if (size > cMaxRemoteBufferSize)
+        throw EOleException(
+            fmt::format("A buffer of {} bytes is larger than a call to the other process may carry!", size),
+            E_INVALIDARG);
 }
 
-void TParam<std::span<std::byte>>::TakeResult(TWireReader& reader, std::span<std::byte> value) {
+}  // namespace
+
+void TParam<std::span<std::byte>>::PutArgument(TWireWriter& writer, std::span<std::byte> value) {
+    CheckBufferSize(value.size());
+    writer.Put(value.size());
+}
+
+void TParam<std::span<std::byte>>::TakeArgument(TWireReader& reader, std::string& value) {
+    const auto size = reader.Take().As<size_t>();
+    CheckBufferSize(size);
+    value.resize(size);
+}
+
+size_t TParam<std::span<std::byte>>::TakeResult(TWireReader& reader, std::span<std::byte> value) {
     const TBlob* bytes = reader.Take().Blob();
     if (!bytes)
         throw EOleException("The other process sent no bytes!", DISP_E_TYPEMISMATCH);
-    std::memcpy(value.data(), bytes->Bytes.data(), std::min(value.size(), bytes->Bytes.size()));
+    if (bytes->Bytes.size() > value.size())
+        throw EOleException("The other process sent more bytes than the buffer holds!", DISP_E_TYPEMISMATCH);
+    std::memcpy(value.data(), bytes->Bytes.data(), bytes->Bytes.size());
+    return bytes->Bytes.size();
+}
+
+void CheckFilled(size_t claimed, size_t received) {
+    if (claimed > received)
+        throw EOleException("The other process says that it filled more of the buffer than it sent!",
+                            DISP_E_TYPEMISMATCH);
 }
 
 }  // namespace wire

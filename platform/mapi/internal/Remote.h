@@ -196,18 +196,46 @@ struct TParam<T*> {
     static T* Pass(TComPtr<T>& value) { return value.Get(); }
 };
 
-/// A buffer to fill: its size goes there, and its bytes come back.
+/// A buffer to fill: its size goes there, and as many of its bytes come back as the callee says that it filled, in the
+/// parameter that follows. A buffer larger than the channel may carry is refused on both sides.
 template <>
 struct TParam<std::span<std::byte>> {
     using TStorage = std::string;
     static constexpr bool cSent = true;
     static constexpr bool cReturned = true;
-    static void PutArgument(TWireWriter& writer, std::span<std::byte> value) { writer.Put(value.size()); }
+    static void PutArgument(TWireWriter& writer, std::span<std::byte> value);
     static void TakeArgument(TWireReader& reader, std::string& value);
-    static void PutResult(TWireWriter& writer, const std::string& value) { writer.Put(TBlob{value}); }
-    static void TakeResult(TWireReader& reader, std::span<std::byte> value);
+    static void PutResult(TWireWriter& writer, const std::string& value, size_t filled) {
+        writer.Put(TBlob{value.substr(0, std::min(filled, value.size()))});
+    }
+    /// Returns how many bytes came.
+    static size_t TakeResult(TWireReader& reader, std::span<std::byte> value);
     static std::span<std::byte> Pass(std::string& value) { return std::as_writable_bytes(std::span(value)); }
 };
+
+/// Whether the parameter at `Index` is a buffer to fill, which the count that the callee filled must follow.
+template <class Params, size_t Index>
+constexpr bool IsBufferToFill() {
+    if constexpr (!std::is_same_v<std::tuple_element_t<Index, Params>, std::span<std::byte>>) {
+        return false;
+    } else {
+        static_assert(
+            Index + 1 < std::tuple_size_v<Params> && std::is_same_v<std::tuple_element_t<Index + 1, Params>, size_t&>,
+            "A buffer to fill is followed by the count of bytes that the callee filled.");
+        return true;
+    }
+}
+
+template <class Params, size_t Index>
+constexpr bool FollowsBufferToFill() {
+    if constexpr (Index == 0)
+        return false;
+    else
+        return IsBufferToFill<Params, Index - 1>();
+}
+
+/// Raises when the other process says that it filled more of a buffer than it sent.
+void CheckFilled(size_t claimed, size_t received);
 
 template <>
 struct TParam<std::span<const std::byte>> {
@@ -254,10 +282,16 @@ void CallRemote(IRemoteCall& remote, int slot, const TWireContext& context, Args
     OleCheck(remote.CallSlot(slot, writer.Values, results));
     TWireReader reader(results, context);
     [&]<size_t... Index>(std::index_sequence<Index...>) {
+        [[maybe_unused]] size_t received = 0;
         [[maybe_unused]] const auto take = [&]<size_t I>() {
             using P = TParam<std::tuple_element_t<I, TParams>>;
-            if constexpr (P::cReturned)
+            if constexpr (IsBufferToFill<TParams, I>()) {
+                received = P::TakeResult(reader, std::get<I>(refs));
+            } else if constexpr (P::cReturned) {
                 P::TakeResult(reader, std::get<I>(refs));
+                if constexpr (FollowsBufferToFill<TParams, I>())
+                    CheckFilled(std::get<I>(refs), received);
+            }
         };
         (take.template operator()<Index>(), ...);
     }(std::index_sequence_for<Args...>());
@@ -284,7 +318,9 @@ std::vector<OleVariant> RunLocal(Object& object, std::span<const OleVariant> arg
         TWireWriter writer(context);
         [[maybe_unused]] const auto put = [&]<size_t I>() {
             using P = TParam<std::tuple_element_t<I, TParams>>;
-            if constexpr (P::cReturned)
+            if constexpr (IsBufferToFill<TParams, I>())
+                P::PutResult(writer, std::get<I>(storage), std::get<I + 1>(storage));
+            else if constexpr (P::cReturned)
                 P::PutResult(writer, std::get<I>(storage));
         };
         (put.template operator()<Index>(), ...);

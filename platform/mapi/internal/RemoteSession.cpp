@@ -56,6 +56,7 @@ public:
     TRemoteSession() : TRemoteEnd(nullptr, {this}), FServer(StartMAPIServer(cServerPath, {this})) {
         TComPtr<IRemoteCall> remote;
         OleCheck(FServer->CreateSession(*MakeCom<TEventRelay>(*this, FEvents), remote));
+        FServerObject = remote;
         SetRemote(std::move(remote));
     }
 
@@ -169,11 +170,16 @@ private:
     void SinkConnecting(ICvMAPISessionDEvents& sink) override {
         int checkInterval = 0;
         std::uint32_t processID = 0;
-        if (!Failed(sink.GetProcessID(*this, checkInterval, processID)) && checkInterval > 0)
-            OleCheck(FServer->WatchClient(processID, checkInterval));
+        if (Failed(sink.GetProcessID(*this, checkInterval, processID)) || checkInterval <= 0)
+            return;
+        // Each side gives up on the other at the interval that the host asks for.
+        OleCheck(FServer->WatchClient(processID, checkInterval));
+        CoWatchLocalServer(*FServerObject, static_cast<TMilliSeconds>(checkInterval));
     }
 
     TComPtr<ICvMAPIServer> FServer;
+    /// An object of the server process, which stands for the connection to it.
+    TComPtr<IRemoteCall> FServerObject;
 };
 
 }  // namespace

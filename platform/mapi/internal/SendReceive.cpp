@@ -8,11 +8,15 @@ namespace {
 
 class TSendReceiveGroup final : public TAutoObject {
 public:
-    explicit TSendReceiveGroup(std::weak_ptr<IMailbox> mailbox) : FMailbox(std::move(mailbox)) {}
+    TSendReceiveGroup(std::weak_ptr<IMailbox> mailbox, std::function<bool()> noMail)
+        : FMailbox(std::move(mailbox)), FNoMail(std::move(noMail)) {}
 
     /// Starts over when it is running already.
     HRESULT Start() {
         return MAPICall([&] {
+            if (FNoMail())
+                throw CreateCvMAPIException(MAPI_E_NO_SUPPORT,
+                                            "Send/receive failed, because the session is set to NoMail!");
             FFolders.clear();
             FDone = 0;
             FErrors.clear();
@@ -97,6 +101,7 @@ private:
     }
 
     std::weak_ptr<IMailbox> FMailbox;
+    std::function<bool()> FNoMail;
     TConnectionPoint& FEvents = CreateConnectionPoint(CvSyncObjectEventIID);
     /// Exists during a run. A new one drops the steps that were still queued.
     std::unique_ptr<THiddenWindow> FWindow;
@@ -107,8 +112,8 @@ private:
 
 }  // namespace
 
-TComPtr<IDispatch> CreateSendReceiveGroup(std::weak_ptr<IMailbox> mailbox) {
-    return MakeCom<TSendReceiveGroup>(std::move(mailbox));
+TComPtr<IDispatch> CreateSendReceiveGroup(std::weak_ptr<IMailbox> mailbox, std::function<bool()> noMail) {
+    return MakeCom<TSendReceiveGroup>(std::move(mailbox), std::move(noMail));
 }
 
 }  // namespace corvane

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "platform/com/AutoObject.h"
 #include "platform/com/LocalServer.h"
 #include "platform/rtl/Application.h"
@@ -97,6 +99,16 @@ TEST(Com, SinksMayFailAndDisconnectEachOtherDuringAnEvent) {
 TEST(Com, AServerThatIsMissingOrEndsAtOnceGivesAnError) {
     EXPECT_THAT(ErrorOf([] { CoStartLocalServer("/no/such/server"); }), HasSubstr("could not be started"));
     EXPECT_EQ(SafeCall([] { OleVariant(CoStartLocalServer("/bin/true")).Call("Anything"); }), RPC_E_DISCONNECTED);
+}
+
+TEST(Com, APeerThatClaimsMoreThanAPacketMayHoldIsCutOff) {
+    // It answers with a reply of 1 GiB, and then sends nothing until the client lets go.
+    const TTempDir folder;
+    const std::string server =
+        folder.Write("server", "#!/bin/sh\nprintf '\\000\\000\\000\\100\\000\\000\\000\\000' >&3\n"
+                               "exec cat <&3 >/dev/null\n");
+    ASSERT_EQ(chmod(server.c_str(), 0700), 0);
+    EXPECT_EQ(SafeCall([&] { OleVariant(CoStartLocalServer(server)).Call("Anything"); }), RPC_E_DISCONNECTED);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/mapi/Interfaces.h"
 #include "platform/rtl/Files.h"
@@ -43,6 +44,40 @@ inline constexpr char cRichMessage[] =
     "e</p>\n--inner--\n"
     "--outer\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=\"report.pdf\"\n"
     "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--outer--\n";
+
+/// Messages as they arrive from real mail programs, each with what a reader is to find in it.
+struct TArrivedMessage {
+    const char* Source;
+    const char* Subject;
+    const char* SenderName;
+    const char* Body;
+    std::vector<const char*> Attachments;
+};
+
+inline const TArrivedMessage cArrivedMessages[] = {
+    // Two Subject and two Content-Type lines, and a line without a colon, in the message and in a part.
+    {"Subject: First one\nFrom: Ann <ann@example.org>\nSubject: Second one\nMIME-Version: 1.0\n"
+     "Content-Type: multipart/mixed; boundary=\"b\"\nX-Mailer the colon is missing\n"
+     "Content-Type: text/plain\n\n"
+     "--b\nContent-Type: text/plain; charset=utf-8\nContent-Type: text/html\n\nGr\xC3\xBC\xC3\x9F"
+     "e\n--b\nContent-Type: application/pdf; name=\"a.pdf\"\nbroken line\nContent-Type: text/plain\n"
+     "Content-Disposition: attachment; filename=\"a.pdf\"\nContent-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--b--\n",
+     "First one",
+     "Ann",
+     "Grüße",
+     {"a.pdf"}},
+    // Japanese mail is still sent in ISO-2022-JP, in the header as in the body.
+    {"Subject: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=\nFrom: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <yamada@example.jp>\n"
+     "MIME-Version: 1.0\nContent-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n\n"
+     "\x1B$BF|K\\8l\x1B(B\n",
+     "日本語",
+     "山田",
+     "日本語\n",
+     {}},
+    {"Subject: =?TIS-620?B?wdLp?=\nFrom: somchai@example.th\n\nok\n", "มา้", "somchai@example.th", "ok\n", {}},
+    // Old programs send Latin-1 and say nothing about it.
+    {"Subject: Caf\xE9\nFrom: Ren\xE9 <rene@example.fr>\n\nna\xEFve caf\xE9\n", "Café", "René", "naïve café\n", {}},
+};
 
 /// All that is left of a stream.
 inline std::string ReadAll(IStream& stream) {

@@ -3,12 +3,16 @@
 #include "platform/mapi/Clients.h"
 #include "platform/mapi/Session.h"
 #include "platform/mapi/internal/MessageHeader.h"
+#include "platform/rtl/Text.h"
 #include "tests/platform/mapi/MailFixture.h"
 
 namespace corvane::test {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::IsSupersetOf;
 using testing::Pair;
@@ -83,6 +87,75 @@ TEST_F(Maildir, AMessageKeepsItsIdWhenAnotherProgramMarksItRead) {
     EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First"));
 }
 
+TEST_F(Maildir, NoMessageEscapesAScanOrASaveWhileAnotherProgramKeepsRenamingIt) {
+    // More messages than one read of a directory returns, so that a scan takes several reads.
+    constexpr int cMany = 2000;
+    for (int i = 0; i < cMany; ++i)
+        Mail.Maildir.Write(Concat("cur/m", std::to_string(i), ":2,S"), "Subject: Many\n\n");
+    const auto root = Folder(ftIPMRoot);
+    // Another program flags and unflags them, as fast as it can, until it is killed.
+    TProcess other({"python3", "-c", R"(
+import os, sys
+cur = sys.argv[1]
+print('renaming', flush=True)
+while True:
+    for name in os.listdir(cur):
+        if name.startswith('m'):
+            try:
+                os.rename(f'{cur}/{name}', f'{cur}/{name[:-1] if name.endswith("FS") else name[:-1] + "FS"}')
+            except FileNotFoundError:
+                pass
+)",
+                    Mail.Maildir.Path("cur")});
+    ASSERT_TRUE(other.WaitForOutput("renaming"));
+    for (int scan = 0; scan < 100; ++scan) {
+        if (scan % 10 == 0) {
+            const auto message = Query<ICvMAPIProp>(*Open(TBlob{Concat("Work/./m", std::to_string(scan))}));
+            OleCheck(message->SetPropValue(PR_SUBJECT, "Edited"));
+            OleCheck(message->SaveChanges());
+        }
+        OleCheck(Session->FlushQueues({ffDownload}));
+        ASSERT_EQ(ColumnOf(OleCall(root, &ICvMAPIFolder::GetHierarchyTable), 1).at(0), std::to_string(cMany + 2))
+            << "scan " << scan;
+    }
+    other.Signal(SIGKILL);
+    other.Wait();
+    // Each save removed the file that it replaced, under whatever name that had by then.
+    EXPECT_EQ(std::ranges::distance(fs::directory_iterator(Mail.Maildir.Path("cur"))), cMany + 1);
+}
+
+TEST_F(Maildir, AnEditNeverLeavesTwoFilesThatAnotherProgramCouldRenameOneOverTheOther) {
+    Mail.Maildir.Write("cur/x:2,S", "Subject: Toggled\n\n");
+    Folder(ftInbox);
+    // Another program flags and unflags the message, as fast as it can, until it is killed. A rename replaces the
+    // file of the name that it gives.
+    TProcess other({"python3", "-c", R"(
+import os, sys
+names = [sys.argv[1] + '/x:2,S', sys.argv[1] + '/x:2,FS']
+print('renaming', flush=True)
+while True:
+    for old, new in (names, names[::-1]):
+        try:
+            os.rename(old, new)
+        except FileNotFoundError:
+            pass
+)",
+                    Mail.Maildir.Path("cur")});
+    ASSERT_TRUE(other.WaitForOutput("renaming"));
+    const auto message = Query<ICvMAPIProp>(*Open(TBlob{"Work/./x"}));
+    for (int edit = 0; edit < 100; ++edit) {
+        OleCheck(message->SetPropValue(PR_SUBJECT, Concat("Edit ", std::to_string(edit))));
+        ASSERT_EQ(ErrorOf([&] { OleCheck(message->SaveChanges()); }), "") << "edit " << edit;
+    }
+    other.Signal(SIGKILL);
+    other.Wait();
+    std::vector<std::string> files;
+    for (const auto& file : fs::directory_iterator(Mail.Maildir.Path("cur")))
+        if (file.path().filename().native().starts_with("x:2,"))
+            files.push_back(ReadFile(file.path()));
+    EXPECT_THAT(files, ElementsAre(HasSubstr("Subject: Edit 99")));
+}
+
 TEST_F(Maildir, EntryIdsLeadOnlyToWhatAScanHasFound) {
     Mail.Maildir.Write("secret", "Subject: Secret\n\n");
     const auto inbox = Folder(ftInbox);
@@ -110,11 +183,17 @@ TEST_F(Maildir, FlushingFindsNewMailAndADamagedFolderSparesTheOthers) {
     fs::remove(Mail.Maildir.Path(".Drafts/new"));
     EXPECT_EQ(CodeOf([&] { Contents(ftDraft); }), MAPI_E_DISK_ERROR);
 
+    // ".Drafts" comes before the inbox and ".Sent" in a scan, and each gets its new mail all the same.
     Mail.Maildir.Write("new/4.d", "Subject: Fourth\n\n");
+    Mail.Maildir.Write(".Sent/new/5.e", "Subject: Fifth\n\n");
     EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second"));
+    EXPECT_THAT(ErrorOf([&] { OleCheck(Session->FlushQueues({ffDownload})); }),
+                AllOf(HasSubstr("FlushQueues could not read every folder!"), HasSubstr(".Drafts/new")));
+    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second", "Fourth"));
+    EXPECT_THAT(ColumnOf(Contents(ftSentItems), 0), ElementsAre("Third", "Fifth"));
+
     Mail.AddFolder(".Drafts");
     OleCheck(Session->FlushQueues({ffDownload}));
-    EXPECT_THAT(ColumnOf(Contents(ftInbox), 0), ElementsAre("First", "Second", "Fourth"));
     EXPECT_THAT(ColumnOf(Contents(ftDraft), 0), IsEmpty());
 }
 
@@ -159,6 +238,28 @@ TEST_F(Maildir, AMessageWithMalformedMIMESaysSoAndSparesTheOthers) {
     EXPECT_THAT(PropertiesOf(*other), IsSupersetOf({Pair("PR_BODY", "Hello\n")}));
 }
 
+TEST_F(Maildir, ReadsMailAsItArrives) {
+    for (size_t i = 0; i < std::size(cArrivedMessages); ++i)
+        Mail.Maildir.Write(Concat("cur/", std::to_string(10 + i), ".x:2,S"), cArrivedMessages[i].Source);
+    // With Extended MAPI, opening a message reads all of it at once.
+    OleCheck(OleCall(Session, &TSession::Get_LogonInfo)->Set_UseExtendedMAPI(true));
+    OleCheck(Session->Logon());
+    for (size_t i = 0; i < std::size(cArrivedMessages); ++i) {
+        const TArrivedMessage& expected = cArrivedMessages[i];
+        const auto message = Query<ICvMAPIMessage>(*Open(TBlob{Concat("Work/./", std::to_string(10 + i), ".x")}));
+        const auto properties = PropertiesOf(*message);
+        EXPECT_EQ(properties.at("PR_SUBJECT"), expected.Subject) << i;
+        EXPECT_EQ(properties.at("PR_SENDER_NAME"), expected.SenderName) << i;
+        EXPECT_EQ(ReadAll(*OleCall(message, &ICvMAPIProp::OpenProperty, PR_BODY.Tag)), expected.Body) << i;
+        const auto attachments = OleCall(message, &ICvMAPIMessage::GetAttachmentTable);
+        EXPECT_THAT(ColumnOf(attachments, 1), ElementsAreArray(expected.Attachments)) << i;
+    }
+    const auto withAttachment = Query<ICvMAPIMessage>(*Open(TBlob{"Work/./10.x"}));
+    const auto attachment = OleCall(withAttachment, &ICvMAPIMessage::OpenAttach, 0);
+    EXPECT_EQ(ReadAll(*OleCall(attachment, &ICvMAPIProp::OpenProperty, PR_ATTACH_DATA_BIN.Tag)), "%PDF-1.4\n");
+    EXPECT_EQ(ReadAll(*OleCall(attachment, &ICvMAPIProp::OpenProperty, PR_ATTACH_MIME_TAG.Tag)), "application/pdf");
+}
+
 TEST_F(Maildir, ALogonDialogNeedsAHost) {
     OleCheck(OleCall(Session, &TSession::Get_LogonInfo)->Set_ShowLogonDialog(true));
     EXPECT_EQ(ErrorOf([&] { OleCheck(Session->Logon()); }),
@@ -178,7 +279,8 @@ TEST(MessageHeader, DecodesTexts) {
         {"subject:  Plain \r\n\r\nSubject: Body", "Plain"},
         {"Subject: Folded\n\tline\n", "Folded line"},
         {"Subject: =?utf-8?B?R3LDvA==?=\n =?ISO-8859-1?q?=DFe_aus?= here", "Grüße aus here"},
-        {"Subject: =?no-such?Q?a?= =?utf-8?Q?=Z?= =?utf-8?B?", "=?no-such?Q?a?= =?utf-8?Q?=Z?= =?utf-8?B?"},
+        {"Subject: =?utf-8?Q?=Z?= =?utf-8?B?", "=Z =?utf-8?B?"},
+        {"Subject: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=", "日本語"},
         {"Subject: Caf\xE9", "Café"},
         {" stray\nno colon\n\nSubject: Body", ""},
         {"", ""},
