@@ -100,6 +100,13 @@ void SetFileReply(TCvHTTPServerResponse& response, std::string fileName) {
     response.SetResponseFileName(std::move(fileName));
 }
 
+/// A file reply of a file on disk, opened now, so that a link put in its place afterwards is not followed.
+void SetFileReply(TCvHTTPServerResponse& response, std::unique_ptr<TFileStream> file) {
+    response.StatusCode = 200;
+    response.ContentType = TCvAppServerStaticContent::GetFileMimeType(file->GetFileName());
+    response.SetResponseFile(std::move(file));
+}
+
 }  // namespace
 
 /// A path taken apart: "shop/img/logo.png" has the module "shop", the folder "img/" and the file name "logo.png".
@@ -173,8 +180,13 @@ bool TCvAppServerStaticContent::ServeFromDisk(const TTarget& target, TCvHTTPServ
     const auto serve = [&](std::string path) {
         if (!IsServable(path))
             return false;
-        std::string fileName = FWebServerRootDir + path;
-        SetFileReply(response, std::move(fileName));
+        std::unique_ptr<TFileStream> file;
+        try {
+            file = OpenWithin(FWebServerRootDir, FWebServerRootDir + path);
+        } catch (const EFOpenError&) {
+            return false;
+        }
+        SetFileReply(response, std::move(file));
         response.PartialContent = true;
         servedFile = {std::move(path)};
         return true;

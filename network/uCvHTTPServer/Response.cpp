@@ -25,6 +25,8 @@ void TCvHTTPServerResponse::SetResponseType(TCvHTTPServerResponseType type) {
     }
     if (type != rtStream)
         FResponseStream.reset();
+    if (type != rtFile)
+        FResponseFile.reset();
     FResponseType = type;
 }
 
@@ -51,6 +53,12 @@ void TCvHTTPServerResponse::SetResponseFileName(std::string fileName) {
     CvAssert(FResponseType == rtText || FResponseType == rtFile, "The response is a buffer or a stream already!");
     FResponseType = rtFile;
     FResponseFileName = std::move(fileName);
+    FResponseFile.reset();
+}
+
+void TCvHTTPServerResponse::SetResponseFile(std::unique_ptr<TFileStream> file) {
+    SetResponseFileName(file->GetFileName());
+    FResponseFile = std::move(file);
 }
 
 void TCvHTTPServerResponse::AddUnknownHeader(std::string_view name, std::string_view value) {

@@ -59,6 +59,9 @@ public:
     /// A file that cannot be opened turns a 2xx status into an error; an empty name stands for no body. A file or
     /// stream reply whose file name ends in ".shtml" or ".htm" has its server-side includes expanded.
     void SetResponseFileName(std::string fileName);
+    /// A file reply of a file that is open already, under the name that it was opened by. What is put in that name's
+    /// place afterwards is not sent; naming another file lets this one go.
+    void SetResponseFile(std::unique_ptr<TFileStream> file);
 
     /// Appends a header, also when there is one of that name already.
     void AddUnknownHeader(std::string_view name, std::string_view value);
@@ -99,6 +102,7 @@ private:
     std::shared_ptr<const void> FBufferOwner;
     std::shared_ptr<TStream> FResponseStream;
     std::string FResponseFileName;
+    std::unique_ptr<TFileStream> FResponseFile;
 
     /// The request's: the headers live until it has been served.
     TCvHTTPServerRequest::TReplyMemory& FHeaderMemory;

@@ -143,6 +143,9 @@ void TReplySender::SendStream() {
 }
 
 void TReplySender::SendFile() {
+    if (FResponse.FResponseFile)
+        return SendFileRange(*FResponse.FResponseFile,
+                             static_cast<std::uint64_t>(FResponse.FResponseFile->GetSizeWhenOpened()));
     if (FResponse.FResponseFileName.empty())
         return SendBytes({});
 

@@ -226,29 +226,33 @@ TEST_F(StaticContent, TakesWhatALinkLeadsToOutsideTheWebRootForMissing) {
     EXPECT_EQ(ReadFile(Folder.Path("outside/shop/b.txt")), "planted");
 }
 
-TEST_F(StaticContent, ServesNoPageThatALinkReplacedAfterThePageWasFound) {
-    Folder.Write("outside/secret.shtml", "kept out");
-    const std::string page = Server.GetWebServerRootDir() + "page.shtml";
+TEST_F(StaticContent, ServesNoFileThatALinkReplacedAfterTheFileWasFound) {
     Server.SetActive(true);
-    // Puts a link to the outside in the page's place and takes it away again, each in one step, while pages are asked.
-    std::atomic<bool> done = false;
-    std::jthread swapper([&] {
-        const std::string link = page + ".link";
-        while (!done) {
-            fs::remove(link);
-            fs::create_symlink(Folder.Path("outside/secret.shtml"), link);
-            fs::rename(link, page);
-            WriteFileAtomically(page, "inside");
+    // A page is read for its includes, a plain file is sent as it lies: both must be the file that was found inside.
+    for (const std::string name : {"page.shtml", "file.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string outside = Folder.Write("outside/" + name, "kept out");
+        const std::string inside = Server.GetWebServerRootDir() + name;
+        // Puts a link to the outside in the file's place and takes it away again, each in one step, while it is asked.
+        std::atomic<bool> done = false;
+        std::jthread swapper([&] {
+            const std::string link = inside + ".link";
+            while (!done) {
+                fs::remove(link);
+                fs::create_symlink(outside, link);
+                fs::rename(link, inside);
+                WriteFileAtomically(inside, "inside");
+            }
+        });
+        int served = 0;
+        for (int i = 0; i < 400; ++i) {
+            const TReply reply = Get(name);
+            EXPECT_THAT(reply.Body, Not(HasSubstr("kept out")));
+            served += reply.Body == "inside";
         }
-    });
-    int served = 0;
-    for (int i = 0; i < 400; ++i) {
-        const TReply reply = Get("page.shtml");
-        EXPECT_THAT(reply.Body, Not(HasSubstr("kept out")));
-        served += reply.Body == "inside";
+        done = true;
+        EXPECT_GT(served, 0);
     }
-    done = true;
-    EXPECT_GT(served, 0);
 }
 
 TEST_F(StaticContent, PagesThatCacheTheirIncludesDoNotWaitForEachOther) {
