@@ -21,8 +21,6 @@ constexpr size_t cReadSize = 32 << 10;
 /// So that one busy client cannot keep the polling thread from the others.
 constexpr int cStepsPerTurn = 8;
 constexpr std::uint64_t cSendPatience = 20;
-/// A body that is still arriving after this long is a slow one.
-constexpr std::uint64_t cPromptBodyTime = 1'000;
 constexpr std::uint64_t cRetryInterval = 250;
 constexpr std::uint64_t cLingerTimeout = 5'000;
 constexpr std::uint32_t cHangUpEvents = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
@@ -47,12 +45,26 @@ void TConnection::Enter(TPhase phase, std::uint64_t timeOut) {
     FPhase = phase;
     FPhaseStart = GetTickCount64();
     FDeadline = FPhaseStart + timeOut;
+    FDelivered.reset();
 }
 
 /// Bytes that move buy time, but never more than the time-out: a trickle does not keep a connection alive.
 void TConnection::Credit(std::uint64_t bytes, std::uint64_t timeOut) {
     if (bytes > 0)
         FDeadline = std::min(FDeadline + bytes * 1000 / Limits().MinBytesPerSecond, GetTickCount64() + timeOut);
+}
+
+/// Only what the client takes beyond the room that its kernel offered when the reply was first held up buys time: the
+/// bytes that its kernel and ours take into their buffers are no sign that it reads.
+void TConnection::CreditDelivery(const TTransfer& transfer) {
+    const auto delivery = FTransport.GetDelivery();
+    if (!delivery)
+        return Credit(transfer.Bytes, Limits().ReplyTimeout);
+    if (!FDelivered && transfer.IsBlocked())
+        FDelivered = delivery->Acknowledged + delivery->Window;
+    if (FDelivered && delivery->Acknowledged > *FDelivered)
+        if (delivery->Acknowledged > *FDelivered)
+            Credit(delivery->Acknowledged - std::exchange(*FDelivered, delivery->Acknowledged), Limits().ReplyTimeout);
 }
 
 void TConnection::Revisit() const {
@@ -105,7 +117,7 @@ bool TConnection::Step(const TPort& port) {
 bool TConnection::Flush() {
     const TTransfer transfer = FOutput.WriteTo(FTransport);
     if (FPhase == TPhase::Replying)
-        Credit(transfer.Bytes, Limits().ReplyTimeout);
+        CreditDelivery(transfer);
     if (transfer.Flow != TFlow::Moving && !transfer.IsBlocked())
         FPhase = TPhase::Closed;
     else if (transfer.Flow == TFlow::Moving && !FOutput.IsEmpty())
@@ -288,7 +300,8 @@ TConnection::TReception TConnection::ReceiveBody(TRequest& request) {
         const std::uint64_t now = GetTickCount64();
         if (now >= FDeadline)
             return {TFlow::Failed, &cRequestTimeout};
-        if (now - FPhaseStart >= cPromptBodyTime && !JoinWaiters())
+        // However soon it would come, a worker that waits for a body is one fewer for the requests that are complete.
+        if (!JoinWaiters())
             return {TFlow::Failed, &cUnavailable};
         if (!WaitFor(transfer.Flow, FDeadline))
             return {TFlow::Failed};
@@ -311,7 +324,7 @@ bool TConnection::Send(std::string_view head, std::span<const THTTP_DATA_CHUNK> 
         const TTransfer transfer = FOutput.WriteTo(FTransport);
         if (FOutput.IsEmpty())
             return true;
-        Credit(transfer.Bytes, Limits().ReplyTimeout);
+        CreditDelivery(transfer);
         // A client that keeps up with an endless reply must not outlast the queue.
         if (transfer.Flow == TFlow::Moving && WaitFor(TFlow::NeedsOutput, 0))
             continue;

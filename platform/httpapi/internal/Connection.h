@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -103,6 +104,7 @@ private:
     const TLimits& Limits() const { return FEnvironment->Limits; }
     void Enter(TPhase phase, std::uint64_t timeOut);
     void Credit(std::uint64_t bytes, std::uint64_t timeOut);
+    void CreditDelivery(const TTransfer& transfer);
     void Revisit() const;
 
     /// Each returns false when the connection has to wait for an event.
@@ -140,6 +142,8 @@ private:
     std::shared_ptr<std::function<void()>> FArrivalHint;
     std::uint64_t FPhaseStart = 0;
     std::uint64_t FDeadline = 0;
+    /// Up to where the client's acknowledgements are no news: none before the reply's progress is first looked at.
+    std::optional<std::uint64_t> FDelivered;
     /// How much longer the borrower waits for a body that does not move.
     std::uint64_t FBodyPatience = 0;
     TPhase FPhase = TPhase::Idle;

@@ -115,5 +115,15 @@ TEST_F(HttpSlowClients, LongBodiesDoNotGetAllWorkers) {
     ExpectAnswersBeside(RequestText("POST /", "Content-Length: 900000\r\n") + Large.substr(0, 66'000));
 }
 
+/// Within the second that a body was once given to arrive before its worker counted as waiting, as many slow bodies as
+/// there are workers took them all.
+TEST_F(HttpSlowClients, SlowBodiesCountAgainstTheWaitingWorkersAtOnce) {
+    std::list<TRawConnection> clients;
+    for (int client = 0; client < 160; ++client)
+        clients.emplace_back(Port).Send(RequestText("POST /", "Content-Length: 900000\r\n") + Large.substr(0, 66'000));
+    for (int call = 0; call < 20; ++call)
+        ASSERT_EQ(Get("/").Body, "quick") << call;
+}
+
 }  // namespace
 }  // namespace corvane::test
