@@ -85,6 +85,10 @@ TConnection::TProgress TConnection::HandleEvents(std::uint32_t events, const TPo
                 std::exchange(FDisconnectEvent, nullptr)->SetEvent();
             return {};
         }
+        if (FPhase == TPhase::Idle && FTransport.NeedsHandshake()) {
+            FOnLoan = true;
+            return {.Handshake = true};
+        }
     }
     // Only this thread lends the connection, so it is still not on loan.
     if (announce)
@@ -271,6 +275,22 @@ void TConnection::AnnounceArrival() const {
 }
 
 // On loan
+
+/// A handshake that waits for the client comes back with the next event; one that has ended is for the service to see
+/// at once, since its socket may have nothing more to say.
+void TConnection::Handshake() {
+    const TTransfer transfer = FTransport.Handshake();
+    if (transfer.Flow != TFlow::Moving && !transfer.IsBlocked())
+        FPhase = TPhase::Closed;
+    bool hasWork = !transfer.IsBlocked();
+    {
+        const std::scoped_lock lock(FMutex);
+        hasWork |= std::exchange(FMissedInput, false);
+        FOnLoan = false;
+    }
+    if (hasWork)
+        Revisit();
+}
 
 bool TConnection::WaitFor(TFlow need, std::uint64_t until) const {
     const std::uint64_t now = GetTickCount64();

@@ -35,7 +35,6 @@ struct TEnvironment {
     std::atomic<std::uint64_t> WaitingWorkers = 0;
     /// Connections on loan to a request: the requests being answered.
     std::atomic<size_t> Lent = 0;
-    const unsigned Processors = UsableProcessorCount();
 };
 
 /// A client's connection.
@@ -58,6 +57,8 @@ public:
         TRequestPtr Request;
         /// The service should let go of the connection.
         bool Closed = false;
+        /// The connection is lent for its TLS handshake, which the service has moved on by another thread.
+        bool Handshake = false;
     };
     /// With `announce` it first calls the arrival hint, if input now would begin a request.
     TProgress HandleEvents(std::uint32_t events, const TPort& port, bool announce);
@@ -71,6 +72,9 @@ public:
     void SetCancellation(const std::shared_ptr<const TSignal>& signal);
     /// Names the hint of the queue that the last request went to.
     void SetArrivalHint(const std::shared_ptr<std::function<void()>>& hint);
+
+    /// For the thread that has the connection for its handshake: moves it on, and gives the connection back.
+    void Handshake();
 
     // For the borrower.
 

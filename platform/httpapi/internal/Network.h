@@ -8,6 +8,7 @@
 
 #include "platform/httpapi/internal/Certificates.h"
 #include "platform/httpapi/internal/Connection.h"
+#include "platform/httpapi/internal/Handshakes.h"
 #include "platform/httpapi/internal/Port.h"
 
 namespace corvane::httpapi {
@@ -52,6 +53,8 @@ private:
     bool FStarved = false;
     /// Whether the last wait for events was short, which makes looking again before sleeping worth it.
     bool FEventsComeSoon = false;
+    /// Last, so that its threads have ended before anything else goes.
+    THandshakes FHandshakes;
 };
 
 }  // namespace corvane::httpapi

@@ -99,6 +99,16 @@ TTransport::TTransport(TFileDescriptor socket, SSL_CTX* tls) : FSocket(std::move
     SSL_set_accept_state(FTls.get());
 }
 
+bool TTransport::NeedsHandshake() const {
+    return FTls && !SSL_is_init_finished(FTls.get());
+}
+
+TTransfer TTransport::Handshake() {
+    ERR_clear_error();
+    const int result = SSL_do_handshake(FTls.get());
+    return result == 1 ? TTransfer{} : TlsOutcome(result);
+}
+
 TTransfer TTransport::Read(std::span<char> buffer) {
     if (!FTls)
         return SocketOutcome(recv(GetSocket(), buffer.data(), buffer.size(), 0), TFlow::NeedsInput);

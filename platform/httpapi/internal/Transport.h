@@ -33,6 +33,12 @@ public:
     int GetSocket() const { return FSocket.Get(); }
     bool IsSecure() const { return FTls != nullptr; }
 
+    /// Whether a TLS handshake still has to be made before any bytes travel.
+    bool NeedsHandshake() const;
+    /// Moves the handshake on as far as the socket allows: Moving once it is made, NeedsInput or NeedsOutput while it
+    /// waits for the socket, anything else when it has failed.
+    TTransfer Handshake();
+
     TTransfer Read(std::span<char> buffer);
     /// A write that was blocked must be repeated with the same bytes; more may follow them.
     TTransfer Write(std::span<const iovec> pieces, bool fileFollows);
