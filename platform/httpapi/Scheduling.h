@@ -10,8 +10,9 @@
 //   1. the service's lock, held while the polling thread turns events into requests;
 //   2. the server's worker lock, which guards its idle list: the hint that a lone request is coming takes it under (1);
 //   3. a connection's lock, which guards its loan and the news that arrives meanwhile, and is taken under (1) as well;
-//   4. a worker's own events, which any of the above may set.
-// A handler runs with none of them held; the threads that shake hands take only (3), and the lock of their own list.
+//   4. a worker's own events, which any of the above may set;
+//   5. the list of connections that wait for their TLS handshake, which the polling thread fills under (1).
+// A handler runs with none of them held. A thread that shakes hands holds (3) or (5), never both.
 
 #include <chrono>
 #include <cstddef>
