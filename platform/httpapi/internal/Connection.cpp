@@ -63,8 +63,7 @@ void TConnection::CreditDelivery(const TTransfer& transfer) {
     if (!FDelivered && transfer.IsBlocked())
         FDelivered = delivery->Acknowledged + delivery->Window;
     if (FDelivered && delivery->Acknowledged > *FDelivered)
-        if (delivery->Acknowledged > *FDelivered)
-            Credit(delivery->Acknowledged - std::exchange(*FDelivered, delivery->Acknowledged), Limits().ReplyTimeout);
+        Credit(delivery->Acknowledged - std::exchange(*FDelivered, delivery->Acknowledged), Limits().ReplyTimeout);
 }
 
 void TConnection::Revisit() const {
