@@ -97,8 +97,14 @@ TConnection::TProgress TConnection::HandleEvents(std::uint32_t events, const TPo
         const bool moved = Step(port);
         if (FPhase == TPhase::Closed)
             return {.Closed = true};
-        if (IsRequestReady())
-            return {.Request = Lend()};
+        if (IsRequestReady()) {
+            // The worker that gets the rest of a body to wait for counts among the waiting workers from the start, so
+            // that no more of them are ever out at once; beyond that the service refuses the request itself.
+            if (FRequest->IsComplete() || JoinWaiters())
+                return {.Request = Lend()};
+            Refuse(cUnavailable);
+            continue;
+        }
         if (!moved)
             return {};
     }
@@ -319,9 +325,6 @@ TConnection::TReception TConnection::ReceiveBody(TRequest& request) {
         const std::uint64_t now = GetTickCount64();
         if (now >= FDeadline)
             return {TFlow::Failed, &cRequestTimeout};
-        // However soon it would come, a worker that waits for a body is one fewer for the requests that are complete.
-        if (!JoinWaiters())
-            return {TFlow::Failed, &cUnavailable};
         if (!WaitFor(transfer.Flow, FDeadline))
             return {TFlow::Failed};
     }

@@ -125,7 +125,8 @@ private:
     void EndReply();
     /// False when the wait was cancelled.
     bool WaitFor(TFlow need, std::uint64_t until) const;
-    /// Counts the borrower among the waiting workers for the rest of the loan. False when there are too many.
+    /// Counts the borrower, or the one about to have the connection, among the waiting workers for the rest of the
+    /// loan. False when there are too many.
     bool JoinWaiters();
     void LeaveWaiters();
 
