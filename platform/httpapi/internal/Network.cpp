@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/httpapi/Scheduling.h"
 #include "platform/httpapi/internal/Configuration.h"
 #include "platform/httpapi/internal/Queue.h"
 #include "platform/net/Firewall.h"
@@ -80,10 +79,9 @@ int TNetwork::GetPollTimeout() const {
 /// while before it sleeps.
 std::span<const epoll_event> TNetwork::Wait(std::span<epoll_event> buffer, int timeOut) {
     const TPoller& poller = GetPoller();
-    const TSchedulingPolicy& policy = SchedulingPolicy();
-    if (timeOut != 0 && FEventsComeSoon && policy.SparesProcessors() &&
-        FEnvironment->Lent.load(std::memory_order_relaxed) <= policy.LookAgainWhileAnswering) {
-        const auto until = std::chrono::steady_clock::now() + policy.LookAgainFor;
+    if (timeOut != 0 && FEventsComeSoon && FPolicy.SparesProcessors() &&
+        FEnvironment->Lent.load(std::memory_order_relaxed) <= FPolicy.LookAgainWhileAnswering) {
+        const auto until = std::chrono::steady_clock::now() + FPolicy.LookAgainFor;
         do {
             if (const auto events = poller.Wait(buffer, 0); !events.empty())
                 return events;
@@ -91,7 +89,7 @@ std::span<const epoll_event> TNetwork::Wait(std::span<epoll_event> buffer, int t
     }
     const auto start = std::chrono::steady_clock::now();
     const auto events = poller.Wait(buffer, timeOut);
-    FEventsComeSoon = std::chrono::steady_clock::now() - start < policy.LookAgainFor;
+    FEventsComeSoon = std::chrono::steady_clock::now() - start < FPolicy.LookAgainFor;
     return events;
 }
 

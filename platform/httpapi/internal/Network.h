@@ -6,6 +6,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "platform/httpapi/Scheduling.h"
 #include "platform/httpapi/internal/Certificates.h"
 #include "platform/httpapi/internal/Connection.h"
 #include "platform/httpapi/internal/Handshakes.h"
@@ -42,6 +43,8 @@ private:
     void MakeRoom();
     void CloseUnusedPorts();
 
+    /// Read when the service starts, so that reading it opens no file later, while the service runs.
+    const TSchedulingPolicy& FPolicy = SchedulingPolicy();
     const std::shared_ptr<TEnvironment> FEnvironment = std::make_shared<TEnvironment>();
     TTlsContexts FTlsContexts;
     std::map<std::uint16_t, TPort> FPorts;
