@@ -112,7 +112,8 @@ TEST(HttpService, DropsAReaderThatTakesNothingWhenTheReplyTimesOut) {
         ASSERT_EQ(poll(&watched, 1, static_cast<int>(cPatience)), 1) << target;
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_GE(elapsed, cReplyTimeout) << target;
-        EXPECT_LT(elapsed, cReplyTimeout * 3 / 2) << target;
+        // Sweeps come every quarter of the time-out; a second time-out would take twice as long.
+        EXPECT_LT(elapsed, cReplyTimeout * 7 / 4) << target;
     }
 }
 
