@@ -15,6 +15,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -67,7 +68,7 @@ class Server:
         return json.load(reply)
 
     def load(self, title, connections, path, headers={}, body=None, url=None):
-        """Prints a line, and returns the number of requests made and their rate."""
+        """Prints a line, and returns the number of requests made, their rate and their p99 in milliseconds."""
         script = [f"wrk.headers[{json.dumps(name)}] = {json.dumps(value)}" for name, value in headers.items()]
         if body:
             script += ['wrk.method = "POST"', f"wrk.body = {json.dumps(body)}"]
@@ -81,12 +82,18 @@ class Server:
         rate, p99 = float(re.search(r"Requests/sec:\s+(\S+)", report)[1]), re.search(r"^\s*99%\s+(\S+)", report, re.M)[1]
         if title:
             print(f"{title:48} {rate:9,.0f} req/s   p99 {p99}", flush=True)
-        return int(re.search(r"(\d+) requests in", report)[1]), rate
+        return int(re.search(r"(\d+) requests in", report)[1]), rate, milliseconds(p99)
 
     def memory(self, title):
         status = Path(f"/proc/{self.process.pid}/status").read_text()
         resident = int(re.search(r"VmRSS:\s+(\d+)", status)[1]) / 1024
         print(f"{title:48} {resident:9.1f} MiB resident", flush=True)
+
+
+def milliseconds(duration):
+    """Reads wrk's "850.00us", "1.52ms" or "2.01s"."""
+    number, unit = re.fullmatch(r"([\d.]+)(us|ms|s)", duration).groups()
+    return float(number) * {"us": 0.001, "ms": 1, "s": 1000}[unit]
 
 
 def measure_calls(server):
@@ -120,6 +127,25 @@ def measure_sessions(server):
     server.load("authenticated call, 1 session", 64, "json/AppServer/GetModuleName", log_on(1))
     server.load(f"authenticated call, {MANY:,} sessions", 64, "json/AppServer/GetModuleName", log_on(MANY - 1))
     server.memory(f"with {MANY:,} sessions")
+
+
+def measure_large_bodies(server):
+    """Rounds of three 10 MiB bodies at once, as uploads come; the resident size should go back once they end."""
+    body = json.dumps({"a": 2, "b": 3, "pad": "x" * (10 << 20)})
+
+    def post():
+        with contextlib.closing(http.client.HTTPConnection(*server.address)) as connection:
+            connection.request("POST", "/json/Calc/Add", body, JSON)
+            connection.getresponse().read()
+
+    server.memory("before large bodies")
+    for _ in range(12):
+        senders = [threading.Thread(target=post) for _ in range(3)]
+        for sender in senders:
+            sender.start()
+        for sender in senders:
+            sender.join()
+    server.memory("after 12 rounds of three 10 MiB bodies")
 
 
 def make_certificate(folder):
@@ -199,19 +225,19 @@ def measure_tls(program, seconds):
     title = "JSON call over TLS, 64 connections"
     with tempfile.TemporaryDirectory() as folder, \
             contextlib.closing(Server(program, Path(folder), seconds, "https", pin=True)) as server:
-        _, ours = server.load(title, 64, "json/Calc/Add", JSON, ADD)
+        _, ours, our_p99 = server.load(title, 64, "json/Calc/Add", JSON, ADD)
     with tempfile.TemporaryDirectory() as folder, \
             contextlib.closing(Server(program, Path(folder), seconds, pin=True)) as server, \
             nginx_in_front_of(server) as origin:
-        _, theirs = server.load(f"{title}, nginx in front", 64, "json/Calc/Add", JSON, ADD, url=origin)
+        _, theirs, their_p99 = server.load(f"{title}, nginx in front", 64, "json/Calc/Add", JSON, ADD, url=origin)
     print(f"{'JSON call over TLS, ours against nginx in front':48} {ours / theirs:9.2f} "
-          f"(both on {SERVER_CORES} cores)", flush=True)
+          f"(both on {SERVER_CORES} cores), p99 {our_p99 / their_p99:.2f} times theirs", flush=True)
 
 
 def main(program, seconds="3"):
     limit = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
     resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
-    for measure in (measure_calls, measure_idle_connections, measure_sessions):
+    for measure in (measure_calls, measure_idle_connections, measure_sessions, measure_large_bodies):
         with tempfile.TemporaryDirectory() as folder, contextlib.closing(Server(program, Path(folder), seconds)) as server:
             measure(server)
     measure_tls(program, seconds)

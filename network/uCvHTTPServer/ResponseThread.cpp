@@ -7,15 +7,13 @@
 #include "network/uCvHTTPServer/Server.h"
 #include "network/uCvHTTPServer/internal/WorkerPool.h"
 #include "platform/common/Codings.h"
+#include "platform/httpapi/Scheduling.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Text.h"
 
 namespace corvane {
 
 namespace {
-
-/// About twice what the listen thread takes from the first byte of a small request to handing it over.
-constexpr std::chrono::microseconds cWatchTime{40};
 
 /// Lets the other hardware thread of the core run while this one waits for a store.
 void Pause() {
@@ -144,7 +142,7 @@ void TCvHTTPServerResponseThread::Wake() {
 /// Waits as long as the listen thread takes to read and parse a request: sleeping would cost the wake-up again. Now and
 /// then it yields, in case the listen thread waits for this very processor.
 bool TCvHTTPServerResponseThread::AwaitHandOff() {
-    const auto until = std::chrono::steady_clock::now() + cWatchTime;
+    const auto until = std::chrono::steady_clock::now() + SchedulingPolicy().WatchFor;
     for (unsigned round = 1;; ++round) {
         if (FWatch.load(std::memory_order_acquire) == wHanded) {
             FWatch.store(wNone, std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include "platform/httpapi/internal/Configuration.h"
 #include "platform/httpapi/internal/Service.h"
 #include "platform/rtl/Library.h"
+#include "platform/rtl/Memory.h"
 
 namespace corvane {
 namespace {
@@ -89,8 +90,11 @@ TErrorCode HttpInitialize(THTTPAPI_VERSION version, std::uint32_t flags) {
         return ERROR_INVALID_PARAMETER;
     return Guarded([] {
         const std::scoped_lock lock(process.Mutex);
-        if (process.Users == 0)
+        if (process.Users == 0) {
+            // Bodies and replies of many megabytes pass through every worker in turn.
+            ReturnLargeBlocksWhenFreed();
             process.Service = std::make_shared<TService>();
+        }
         ++process.Users;
         return NO_ERROR;
     });

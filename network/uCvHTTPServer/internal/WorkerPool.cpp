@@ -9,13 +9,6 @@ namespace corvane {
 namespace {
 
 constexpr size_t cMaxWorkerThreadCnt = 128;
-/// This many requests behind the one in hand make a burst.
-constexpr size_t cBurstBacklog = 8;
-/// Each link of a chain adds the time a worker takes to wake to the wait of those behind it.
-constexpr size_t cMaxChainLength = 16;
-constexpr std::chrono::milliseconds cIdleGrace{50};
-/// Requests that follow one another this closely make it worth waking the next worker before the next request is in.
-constexpr std::chrono::microseconds cSoon{100};
 
 }  // namespace
 
@@ -28,8 +21,8 @@ TWorkerPool::~TWorkerPool() {
 
 void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
     const auto now = std::chrono::steady_clock::now();
-    FRequestsComeSoon.store(now - std::exchange(FLastRequest, now) < cSoon, std::memory_order_relaxed);
-    FInBurst = ready >= (FInBurst ? 1 : cBurstBacklog);
+    FRequestsComeSoon.store(now - std::exchange(FLastRequest, now) < FPolicy.Soon, std::memory_order_relaxed);
+    FInBurst = ready >= (FInBurst ? 1 : FPolicy.BurstBacklog);
     TCvHTTPServerResponseThread* worker = TakeWorker();
     if (!worker) {
         WakeChain();
@@ -40,7 +33,7 @@ void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
     worker->FWakeNext.store(nullptr, std::memory_order_relaxed);
     // The last worker takes this one along unless it has run already.
     TCvHTTPServerResponseThread* expected = nullptr;
-    if (FChainLast && FChainLast != worker && FChainLength < cMaxChainLength &&
+    if (FChainLast && FChainLast != worker && FChainLength < FPolicy.MaxChainLength &&
         FChainLast->FWakeNext.compare_exchange_strong(expected, worker, std::memory_order_release,
                                                       std::memory_order_relaxed)) {
         ++FChainLength;
@@ -50,7 +43,7 @@ void TWorkerPool::ProcessRequest(THttpRequestPtr& request, size_t ready) {
         FChainLength = 1;
     }
     FChainLast = worker;
-    if (!FInBurst || FChainLength == cMaxChainLength)
+    if (!FInBurst || FChainLength == FPolicy.MaxChainLength)
         WakeChain();
     else
         FHoldsChain.store(true, std::memory_order_relaxed);
@@ -75,7 +68,7 @@ void TWorkerPool::Anticipate() {
 
 void TWorkerPool::AnticipateHeld() {
     // The front is the worker that the next request goes to, since only the listen thread takes from the list.
-    if (FSparesProcessors && !FHoldsChain.load(std::memory_order_relaxed) && !FTerminated &&
+    if (FPolicy.SparesProcessors() && !FHoldsChain.load(std::memory_order_relaxed) && !FTerminated &&
         !FIdleWorkerThreads.empty() && FServing.load(std::memory_order_relaxed) == 0)
         FIdleWorkerThreads.front()->Anticipate();
 }
@@ -102,7 +95,7 @@ void TWorkerPool::AwaitIdleWorker(std::unique_lock<std::mutex>& lock) {
     WakeChain();
     const auto isBusy = [](const auto& worker) { return worker->FBusy.load(std::memory_order_relaxed); };
     if (!std::ranges::all_of(FWorkerThreads, isBusy))
-        FWorkerIdle.wait_for(lock, cIdleGrace, [this] { return FTerminated || !FIdleWorkerThreads.empty(); });
+        FWorkerIdle.wait_for(lock, FPolicy.IdleGrace, [this] { return FTerminated || !FIdleWorkerThreads.empty(); });
 }
 
 TCvHTTPServerResponseThread* TWorkerPool::CreateWorker() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "network/uCvHTTPServer/ResponseThread.h"
+#include "platform/httpapi/Scheduling.h"
 
 namespace corvane {
 
@@ -32,7 +33,8 @@ public:
     void ProcessRequest(THttpRequestPtr& request, size_t ready);
     void WakeChain();
     /// A lone request is on its way: while the server is quiet, wakes the worker that will get it, so that it is up by
-    /// the time the request is handed over. Thread-safe.
+    /// the time the request is handed over. Thread-safe. The HTTP service calls it under its lock, and it takes the
+    /// worker lock, in the order that platform/httpapi/Scheduling.h gives.
     void Anticipate();
 
     /// A worker reports that it has served its request. When requests have been coming close together, this
@@ -67,7 +69,7 @@ private:
     std::atomic<bool> FHoldsChain = false;
     TCvHTTPServerResponseThread* FChainLast = nullptr;
     size_t FChainLength = 0;
-    const bool FSparesProcessors = UsableProcessorCount() > 1;
+    const TSchedulingPolicy& FPolicy = SchedulingPolicy();
     /// When the last request was handed on, and whether it came soon after the one before.
     std::chrono::steady_clock::time_point FLastRequest;
     std::atomic<bool> FRequestsComeSoon = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/httpapi/internal/Configuration.h"
@@ -75,14 +76,54 @@ bool UseKey(SSL_CTX* context, const std::string& path) {
     return false;
 }
 
+struct TGroup {
+    std::uint16_t Id;
+    const char* Name;
+};
+
+/// Key exchanges by their cost, which is most of a handshake's: X25519 takes a fifth of the time of P-384.
+constexpr TGroup cGroups[] = {{0x001d, "X25519"}, {0x0017, "P-256"}, {0x0018, "P-384"}, {0x0019, "P-521"}};
+
+/// OpenSSL takes the key exchange that a client makes first whenever it allows that group, and a client that follows
+/// the system's settings may start with P-384. So each connection allows only the cheapest group that its client
+/// supports; a client that started with another is asked again.
+int AllowCheapestGroup(SSL* tls, int*, void*) {
+    const unsigned char* list = nullptr;
+    size_t size = 0;
+    if (SSL_client_hello_get0_ext(tls, TLSEXT_TYPE_supported_groups, &list, &size) != 1 || size < 2)
+        return SSL_CLIENT_HELLO_SUCCESS;
+    const size_t end = std::min(size, 2 + (size_t{list[0]} << 8 | list[1]));
+    for (const TGroup& group : cGroups) {
+        for (size_t i = 2; i + 1 < end; i += 2) {
+            if ((std::uint16_t{list[i]} << 8 | list[i + 1]) == group.Id) {
+                SSL_set1_groups_list(tls, group.Name);
+                return SSL_CLIENT_HELLO_SUCCESS;
+            }
+        }
+    }
+    return SSL_CLIENT_HELLO_SUCCESS;
+}
+
+const std::string& GroupList() {
+    static const std::string list = [] {
+        std::string names;
+        for (const TGroup& group : cGroups)
+            names.append(names.empty() ? "" : ":").append(group.Name);
+        return names;
+    }();
+    return list;
+}
+
 bool Configure(SSL_CTX* context) {
     SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION | SSL_OP_CIPHER_SERVER_PREFERENCE);
     SSL_CTX_set_mode(context,
                      SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
     // Sessions resume by ticket, which costs the server no memory.
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_client_hello_cb(context, AllowCheapestGroup, nullptr);
     return SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1 &&
-           SSL_CTX_set_cipher_list(context, "ECDHE+AESGCM:ECDHE+CHACHA20") == 1;
+           SSL_CTX_set_cipher_list(context, "ECDHE+AESGCM:ECDHE+CHACHA20") == 1 &&
+           SSL_CTX_set1_groups_list(context, GroupList().c_str()) == 1;
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ constexpr size_t cReadSize = 32 << 10;
 /// So that one busy client cannot keep the polling thread from the others.
 constexpr int cStepsPerTurn = 8;
 constexpr std::uint64_t cSendPatience = 20;
-/// A body that is still arriving after this long is a slow one.
-constexpr std::uint64_t cPromptBodyTime = 1'000;
 constexpr std::uint64_t cRetryInterval = 250;
 constexpr std::uint64_t cLingerTimeout = 5'000;
 constexpr std::uint32_t cHangUpEvents = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
@@ -47,12 +45,25 @@ void TConnection::Enter(TPhase phase, std::uint64_t timeOut) {
     FPhase = phase;
     FPhaseStart = GetTickCount64();
     FDeadline = FPhaseStart + timeOut;
+    FDelivered.reset();
 }
 
 /// Bytes that move buy time, but never more than the time-out: a trickle does not keep a connection alive.
 void TConnection::Credit(std::uint64_t bytes, std::uint64_t timeOut) {
     if (bytes > 0)
         FDeadline = std::min(FDeadline + bytes * 1000 / Limits().MinBytesPerSecond, GetTickCount64() + timeOut);
+}
+
+/// Only what the client takes beyond the room that its kernel offered when the reply was first held up buys time: the
+/// bytes that its kernel and ours take into their buffers are no sign that it reads.
+void TConnection::CreditDelivery(const TTransfer& transfer) {
+    const auto delivery = FTransport.GetDelivery();
+    if (!delivery)
+        return Credit(transfer.Bytes, Limits().ReplyTimeout);
+    if (!FDelivered && transfer.IsBlocked())
+        FDelivered = delivery->Acknowledged + delivery->Window;
+    if (FDelivered && delivery->Acknowledged > *FDelivered)
+        Credit(delivery->Acknowledged - std::exchange(*FDelivered, delivery->Acknowledged), Limits().ReplyTimeout);
 }
 
 void TConnection::Revisit() const {
@@ -73,6 +84,10 @@ TConnection::TProgress TConnection::HandleEvents(std::uint32_t events, const TPo
                 std::exchange(FDisconnectEvent, nullptr)->SetEvent();
             return {};
         }
+        if (FPhase == TPhase::Idle && FTransport.NeedsHandshake()) {
+            FOnLoan = true;
+            return {.Handshake = true};
+        }
     }
     // Only this thread lends the connection, so it is still not on loan.
     if (announce)
@@ -82,8 +97,14 @@ TConnection::TProgress TConnection::HandleEvents(std::uint32_t events, const TPo
         const bool moved = Step(port);
         if (FPhase == TPhase::Closed)
             return {.Closed = true};
-        if (IsRequestReady())
-            return {.Request = Lend()};
+        if (IsRequestReady()) {
+            // The worker that gets the rest of a body to wait for counts among the waiting workers from the start, so
+            // that no more of them are ever out at once; beyond that the service refuses the request itself.
+            if (FRequest->IsComplete() || JoinWaiters())
+                return {.Request = Lend()};
+            Refuse(cUnavailable);
+            continue;
+        }
         if (!moved)
             return {};
     }
@@ -105,7 +126,7 @@ bool TConnection::Step(const TPort& port) {
 bool TConnection::Flush() {
     const TTransfer transfer = FOutput.WriteTo(FTransport);
     if (FPhase == TPhase::Replying)
-        Credit(transfer.Bytes, Limits().ReplyTimeout);
+        CreditDelivery(transfer);
     if (transfer.Flow != TFlow::Moving && !transfer.IsBlocked())
         FPhase = TPhase::Closed;
     else if (transfer.Flow == TFlow::Moving && !FOutput.IsEmpty())
@@ -260,6 +281,22 @@ void TConnection::AnnounceArrival() const {
 
 // On loan
 
+/// A handshake that waits for the client comes back with the next event; one that has ended is for the service to see
+/// at once, since its socket may have nothing more to say.
+void TConnection::Handshake() {
+    const TTransfer transfer = FTransport.Handshake();
+    if (transfer.Flow != TFlow::Moving && !transfer.IsBlocked())
+        FPhase = TPhase::Closed;
+    bool hasWork = !transfer.IsBlocked();
+    {
+        const std::scoped_lock lock(FMutex);
+        hasWork |= std::exchange(FMissedInput, false);
+        FOnLoan = false;
+    }
+    if (hasWork)
+        Revisit();
+}
+
 bool TConnection::WaitFor(TFlow need, std::uint64_t until) const {
     const std::uint64_t now = GetTickCount64();
     pollfd watched[] = {{FTransport.GetSocket(), static_cast<short>(need == TFlow::NeedsInput ? POLLIN : POLLOUT)},
@@ -288,8 +325,6 @@ TConnection::TReception TConnection::ReceiveBody(TRequest& request) {
         const std::uint64_t now = GetTickCount64();
         if (now >= FDeadline)
             return {TFlow::Failed, &cRequestTimeout};
-        if (now - FPhaseStart >= cPromptBodyTime && !JoinWaiters())
-            return {TFlow::Failed, &cUnavailable};
         if (!WaitFor(transfer.Flow, FDeadline))
             return {TFlow::Failed};
     }
@@ -311,7 +346,7 @@ bool TConnection::Send(std::string_view head, std::span<const THTTP_DATA_CHUNK> 
         const TTransfer transfer = FOutput.WriteTo(FTransport);
         if (FOutput.IsEmpty())
             return true;
-        Credit(transfer.Bytes, Limits().ReplyTimeout);
+        CreditDelivery(transfer);
         // A client that keeps up with an endless reply must not outlast the queue.
         if (transfer.Flow == TFlow::Moving && WaitFor(TFlow::NeedsOutput, 0))
             continue;

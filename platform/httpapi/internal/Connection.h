@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -34,7 +35,6 @@ struct TEnvironment {
     std::atomic<std::uint64_t> WaitingWorkers = 0;
     /// Connections on loan to a request: the requests being answered.
     std::atomic<size_t> Lent = 0;
-    const unsigned Processors = UsableProcessorCount();
 };
 
 /// A client's connection.
@@ -57,6 +57,8 @@ public:
         TRequestPtr Request;
         /// The service should let go of the connection.
         bool Closed = false;
+        /// The connection is lent for its TLS handshake, which the service has moved on by another thread.
+        bool Handshake = false;
     };
     /// With `announce` it first calls the arrival hint, if input now would begin a request.
     TProgress HandleEvents(std::uint32_t events, const TPort& port, bool announce);
@@ -70,6 +72,9 @@ public:
     void SetCancellation(const std::shared_ptr<const TSignal>& signal);
     /// Names the hint of the queue that the last request went to.
     void SetArrivalHint(const std::shared_ptr<std::function<void()>>& hint);
+
+    /// For the thread that has the connection for its handshake: moves it on, and gives the connection back.
+    void Handshake();
 
     // For the borrower.
 
@@ -103,6 +108,7 @@ private:
     const TLimits& Limits() const { return FEnvironment->Limits; }
     void Enter(TPhase phase, std::uint64_t timeOut);
     void Credit(std::uint64_t bytes, std::uint64_t timeOut);
+    void CreditDelivery(const TTransfer& transfer);
     void Revisit() const;
 
     /// Each returns false when the connection has to wait for an event.
@@ -119,7 +125,8 @@ private:
     void EndReply();
     /// False when the wait was cancelled.
     bool WaitFor(TFlow need, std::uint64_t until) const;
-    /// Counts the borrower among the waiting workers for the rest of the loan. False when there are too many.
+    /// Counts the borrower, or the one about to have the connection, among the waiting workers for the rest of the
+    /// loan. False when there are too many.
     bool JoinWaiters();
     void LeaveWaiters();
 
@@ -140,6 +147,8 @@ private:
     std::shared_ptr<std::function<void()>> FArrivalHint;
     std::uint64_t FPhaseStart = 0;
     std::uint64_t FDeadline = 0;
+    /// Up to where the client's acknowledgements are no news: none before the reply's progress is first looked at.
+    std::optional<std::uint64_t> FDelivered;
     /// How much longer the borrower waits for a body that does not move.
     std::uint64_t FBodyPatience = 0;
     TPhase FPhase = TPhase::Idle;

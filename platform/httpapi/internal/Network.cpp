@@ -22,8 +22,6 @@ constexpr size_t cEvictionsPerSweep = 64;
 constexpr std::uint64_t cEvictionAge = 2'000;
 /// One poll may bring any number of requests at once. A queue's length counts only when its receiver lags this much.
 constexpr std::uint64_t cQueueLag = 1'000;
-/// How long the poller looks for events before it sleeps, while they come soon.
-constexpr std::chrono::microseconds cLookAgainFor{50};
 
 constexpr TStatus cQueueInactive{503, "Service Unavailable: the request queue is not active"};
 constexpr TStatus cQueueFull{503, "Service Unavailable: the request queue is full"};
@@ -81,9 +79,9 @@ int TNetwork::GetPollTimeout() const {
 /// while before it sleeps.
 std::span<const epoll_event> TNetwork::Wait(std::span<epoll_event> buffer, int timeOut) {
     const TPoller& poller = GetPoller();
-    if (timeOut != 0 && FEventsComeSoon && FEnvironment->Processors > 1 &&
-        FEnvironment->Lent.load(std::memory_order_relaxed) <= 1) {
-        const auto until = std::chrono::steady_clock::now() + cLookAgainFor;
+    if (timeOut != 0 && FEventsComeSoon && FPolicy.SparesProcessors() &&
+        FEnvironment->Lent.load(std::memory_order_relaxed) <= FPolicy.LookAgainWhileAnswering) {
+        const auto until = std::chrono::steady_clock::now() + FPolicy.LookAgainFor;
         do {
             if (const auto events = poller.Wait(buffer, 0); !events.empty())
                 return events;
@@ -91,7 +89,7 @@ std::span<const epoll_event> TNetwork::Wait(std::span<epoll_event> buffer, int t
     }
     const auto start = std::chrono::steady_clock::now();
     const auto events = poller.Wait(buffer, timeOut);
-    FEventsComeSoon = std::chrono::steady_clock::now() - start < cLookAgainFor;
+    FEventsComeSoon = std::chrono::steady_clock::now() - start < FPolicy.LookAgainFor;
     return events;
 }
 
@@ -118,6 +116,8 @@ void TNetwork::HandleEvent(const epoll_event& event, bool isLone) {
         auto progress = client->second.Connection->HandleEvents(event.events, *client->second.Port, announce);
         if (progress.Closed)
             FClients.erase(client);
+        else if (progress.Handshake)
+            FHandshakes.Add(client->second.Connection);
         else if (progress.Request)
             Dispatch(client->second, std::move(progress.Request));
         return;

@@ -6,8 +6,10 @@
 #include <span>
 #include <unordered_map>
 
+#include "platform/httpapi/Scheduling.h"
 #include "platform/httpapi/internal/Certificates.h"
 #include "platform/httpapi/internal/Connection.h"
+#include "platform/httpapi/internal/Handshakes.h"
 #include "platform/httpapi/internal/Port.h"
 
 namespace corvane::httpapi {
@@ -41,6 +43,8 @@ private:
     void MakeRoom();
     void CloseUnusedPorts();
 
+    /// Read when the service starts, so that reading it opens no file later, while the service runs.
+    const TSchedulingPolicy& FPolicy = SchedulingPolicy();
     const std::shared_ptr<TEnvironment> FEnvironment = std::make_shared<TEnvironment>();
     TTlsContexts FTlsContexts;
     std::map<std::uint16_t, TPort> FPorts;
@@ -52,6 +56,8 @@ private:
     bool FStarved = false;
     /// Whether the last wait for events was short, which makes looking again before sleeping worth it.
     bool FEventsComeSoon = false;
+    /// Last, so that its threads have ended before anything else goes.
+    THandshakes FHandshakes;
 };
 
 }  // namespace corvane::httpapi

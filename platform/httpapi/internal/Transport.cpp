@@ -1,5 +1,7 @@
 #include "platform/httpapi/internal/Transport.h"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/sendfile.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -96,6 +99,16 @@ TTransport::TTransport(TFileDescriptor socket, SSL_CTX* tls) : FSocket(std::move
     SSL_set_accept_state(FTls.get());
 }
 
+bool TTransport::NeedsHandshake() const {
+    return FTls && !SSL_is_init_finished(FTls.get());
+}
+
+TTransfer TTransport::Handshake() {
+    ERR_clear_error();
+    const int result = SSL_do_handshake(FTls.get());
+    return result == 1 ? TTransfer{} : TlsOutcome(result);
+}
+
 TTransfer TTransport::Read(std::span<char> buffer) {
     if (!FTls)
         return SocketOutcome(recv(GetSocket(), buffer.data(), buffer.size(), 0), TFlow::NeedsInput);
@@ -141,6 +154,15 @@ TTransfer TTransport::TlsOutcome(int result) const {
         case SSL_ERROR_ZERO_RETURN: return {TFlow::Ended};
         default: ERR_clear_error(); return {TFlow::Failed};
     }
+}
+
+std::optional<TTransport::TDelivery> TTransport::GetDelivery() const {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(GetSocket(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+        return std::nullopt;
+    return TDelivery{info.tcpi_bytes_acked, info.tcpi_snd_wnd};
 }
 
 void TTransport::EndOutput() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/rtl/FileDescriptor.h"
@@ -32,10 +33,25 @@ public:
     int GetSocket() const { return FSocket.Get(); }
     bool IsSecure() const { return FTls != nullptr; }
 
+    /// Whether a TLS handshake still has to be made before any bytes travel.
+    bool NeedsHandshake() const;
+    /// Moves the handshake on as far as the socket allows: Moving once it is made, NeedsInput or NeedsOutput while it
+    /// waits for the socket, anything else when it has failed.
+    TTransfer Handshake();
+
     TTransfer Read(std::span<char> buffer);
     /// A write that was blocked must be repeated with the same bytes; more may follow them.
     TTransfer Write(std::span<const iovec> pieces, bool fileFollows);
     TTransfer WriteFile(int file, std::uint64_t offset, std::uint64_t length);
+
+    struct TDelivery {
+        /// Bytes that the peer has acknowledged, records and all.
+        std::uint64_t Acknowledged;
+        /// How many more it would take now.
+        std::uint64_t Window;
+    };
+    /// Nothing where the system does not tell.
+    std::optional<TDelivery> GetDelivery() const;
 
     /// Tells the peer that nothing more will be written.
     void EndOutput();

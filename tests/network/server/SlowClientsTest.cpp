@@ -70,15 +70,16 @@ protected:
             ASSERT_TRUE(Eventually([&] { return Get("/").Body == "quick"; }));
     }
 
-    /// Adds clients that stall after these bytes, until more of them have reached a handler than there are workers.
-    void ExpectAnswersBeside(std::string_view bytes) {
+    /// Adds clients that stall after these bytes, until there are more of them than workers: counting only those that
+    /// have reached a handler, unless the service may refuse them itself.
+    void ExpectAnswersBeside(std::string_view bytes, bool reachHandlers) {
         std::list<TRawConnection> clients;
         ASSERT_TRUE(Eventually([&] {
             if (clients.size() < cSlowClients)
                 clients.emplace_back(Port).Send(bytes);
             else
                 clients.pop_back();
-            return Requests >= 200;
+            return (reachHandlers ? Requests.load() : clients.size()) >= 200;
         }));
         ExpectAnswers();
     }
@@ -108,11 +109,21 @@ TEST_F(HttpSlowClients, AThousandSlowReadersKeepNobodyWaiting) {
 }
 
 TEST_F(HttpSlowClients, ReadersBeyondTheBacklogDoNotGetAllWorkers) {
-    ExpectAnswersBeside(RequestText("GET /memory"));
+    ExpectAnswersBeside(RequestText("GET /memory"), true);
 }
 
 TEST_F(HttpSlowClients, LongBodiesDoNotGetAllWorkers) {
-    ExpectAnswersBeside(RequestText("POST /", "Content-Length: 900000\r\n") + Large.substr(0, 66'000));
+    ExpectAnswersBeside(RequestText("POST /", "Content-Length: 900000\r\n") + Large.substr(0, 66'000), false);
+}
+
+/// Within the second that a body was once given to arrive before its worker counted as waiting, as many slow bodies as
+/// there are workers took them all.
+TEST_F(HttpSlowClients, SlowBodiesCountAgainstTheWaitingWorkersAtOnce) {
+    std::list<TRawConnection> clients;
+    for (int client = 0; client < 160; ++client)
+        clients.emplace_back(Port).Send(RequestText("POST /", "Content-Length: 900000\r\n") + Large.substr(0, 66'000));
+    for (int call = 0; call < 20; ++call)
+        ASSERT_EQ(Get("/").Body, "quick") << call;
 }
 
 }  // namespace

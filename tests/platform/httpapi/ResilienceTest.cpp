@@ -7,6 +7,8 @@
 #include <csignal>
 #include <list>
 
+#include <fmt/core.h>
+
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Streams.h"
 #include "tests/platform/httpapi/Fixture.h"
@@ -90,6 +92,29 @@ TEST(HttpService, DropsIdleConnectionsAndStalledReaders) {
         ASSERT_TRUE(Eventually([&] { return HasInput(clients.back()); }));
     }
     EXPECT_TRUE(Eventually([&] { return CountOpenDescriptors() == descriptors + clients.size(); }));
+}
+
+/// What the kernels take into their buffers is no progress of the client's: one that reads nothing of a reply is
+/// dropped once the reply's time-out has passed, not a time-out later. At this rate the client's buffer would buy
+/// seconds, and the few bytes that a kernel acknowledges beyond the window it offered a few milliseconds.
+TEST(HttpService, DropsAReaderThatTakesNothingWhenTheReplyTimesOut) {
+    constexpr auto cReplyTimeout = std::chrono::milliseconds(1'000);
+    const TTempDir folder;
+    TTestServer server(LargeReplies(folder),
+                       fmt::format("ReplyTimeout = {}\nMinBytesPerSecond = 20000", cReplyTimeout.count()));
+    server.Listen();
+    for (const char* target : {"/memory", "/file"}) {
+        TRawConnection client(server.Port);
+        const auto start = std::chrono::steady_clock::now();
+        client.Send(Get(target));
+        // Only a reset or an end is reported, since nothing is asked for.
+        pollfd watched{client.GetHandle(), 0};
+        ASSERT_EQ(poll(&watched, 1, static_cast<int>(cPatience)), 1) << target;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, cReplyTimeout) << target;
+        // Sweeps come every quarter of the time-out; a second time-out would take twice as long.
+        EXPECT_LT(elapsed, cReplyTimeout * 7 / 4) << target;
+    }
 }
 
 TEST(HttpService, SurvivesResetsAndDroppedRequestsWithoutLeaks) {
