@@ -44,7 +44,8 @@ void TLifetimeState::End(const std::type_info& endingClass) noexcept {
     if (FEnded)
         return;
     if (std::ranges::find(FHolders, self, &std::pair<std::thread::id, int>::first) != FHolders.end())
-        Abort(fmt::format("A {} may not be destroyed by a thread that is using it, such as in its handlers!",
+        Abort(fmt::format("A {} may not be destroyed by a thread that holds a lease on it: in its handlers, or with a "
+                          "lease that this thread took and handed on, which still counts as this thread's!",
                           ClassNameOf(endingClass)));
     const bool usedElsewhere = FShared || (FFirstTaker != std::thread::id() && FFirstTaker != self);
     if (usedElsewhere && FLeasedClass && *FLeasedClass != endingClass)

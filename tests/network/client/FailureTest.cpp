@@ -288,7 +288,7 @@ TEST(ClientLifetimeDeathTest, AHandlerThatDestroysItsOwnClientFailsAtOnce) {
             client->OnResponse = [&](auto&&...) { delete client; };
             client->Request(httpGET, server.Url());
         },
-        "may not be destroyed by a thread that is using it");
+        "may not be destroyed by a thread that holds a lease on it");
 }
 
 TEST_P(Failure, ClientsOnManyThreadsShareASessionThatKeepsClosing) {

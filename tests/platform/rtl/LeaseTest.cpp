@@ -129,7 +129,7 @@ TEST_F(LeaseDeathTest, AThreadThatEndsWhatItHoldsAbortsAtOnce) {
             const TLease<TShared> lease = object->Lifetime.Lease();
             delete object;
         },
-        "A .*TCarefulLeaf may not be destroyed by a thread that is using it");
+        "A .*TCarefulLeaf may not be destroyed by a thread that holds a lease on it");
 }
 
 TEST_F(LeaseDeathTest, AClassThatDoesNotEndFirstAbortsAtAnyDepth) {
