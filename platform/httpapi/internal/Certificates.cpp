@@ -81,8 +81,11 @@ struct TGroup {
     const char* Name;
 };
 
-/// Key exchanges by their cost, which is most of a handshake's: X25519 takes a fifth of the time of P-384.
-constexpr TGroup cGroups[] = {{0x001d, "X25519"}, {0x0017, "P-256"}, {0x0018, "P-384"}, {0x0019, "P-521"}};
+/// Key exchanges by their cost, which is most of a handshake's: X25519 takes a fifth of the time of P-384. X448 and the
+/// smallest finite-field group come last, for the few clients that offer nothing else; the larger finite-field groups
+/// cost many times more and are not offered.
+constexpr TGroup cGroups[] = {{0x001d, "X25519"}, {0x0017, "P-256"}, {0x0018, "P-384"},
+                              {0x0019, "P-521"},  {0x001e, "X448"},  {0x0100, "ffdhe2048"}};
 
 /// OpenSSL takes the key exchange that a client makes first whenever it allows that group, and a client that follows
 /// the system's settings may start with P-384. So each connection allows only the cheapest group that its client

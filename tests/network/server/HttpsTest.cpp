@@ -40,8 +40,11 @@ TEST_F(Https, CurlTrustsTheBoundCertificateAndGetsAFile) {
     EXPECT_EQ(Server.FSSLModes, TCvHTTPServerSSLModes{ssmCustomSSL});
 
     // The cheapest key exchange that the client can make, whatever it offers first and whatever the system prefers.
-    for (const auto& [offered, chosen] :
-         {std::pair{"P-384:X25519", "X25519"}, {"P-384:P-256", "ECDH, prime256v1"}, {"P-384", "ECDH, secp384r1"}}) {
+    for (const auto& [offered, chosen] : {std::pair{"P-384:X25519", "X25519"},
+                                          {"P-384:P-256", "ECDH, prime256v1"},
+                                          {"P-384", "ECDH, secp384r1"},
+                                          {"X448", "X448"},
+                                          {"ffdhe2048", "DH, 2048 bits"}}) {
         const TRunResult handshake = RunProcess({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(Port),
                                                  "-groups", offered, "-CAfile", certificate});
         EXPECT_THAT(handshake.Output, testing::HasSubstr(Concat("Server Temp Key: ", chosen))) << offered;
