@@ -67,6 +67,11 @@ bool StaysInside(const std::string& folder, std::string_view below) {
     return true;
 }
 
+/// Whether the file lies in the folder, as names that no link leads through.
+bool LiesIn(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    return !folder.empty() && std::ranges::mismatch(folder, file).in1 == folder.end();
+}
+
 /// Opens a file that is to be served from the folder. A link can be put in the file's place after the file was found
 /// inside, so the descriptor itself is asked where its file is. Raises EFOpenError when the file cannot be opened, and
 /// as for a missing file when the file that was opened lies outside the folder.
@@ -74,10 +79,16 @@ std::unique_ptr<TFileStream> OpenWithin(const std::string& folder, const std::st
     namespace fs = std::filesystem;
     auto stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
     std::error_code error;
-    const fs::path root = fs::canonical(folder, error);
-    const fs::path opened =
-        error ? fs::path() : fs::read_symlink(Concat("/proc/self/fd/", std::to_string(stream->GetHandle())), error);
-    if (error || std::ranges::mismatch(root, opened).in1 != root.end())
+    const fs::path opened = fs::read_symlink(Concat("/proc/self/fd/", std::to_string(stream->GetHandle())), error);
+    // Where the folder itself lies is looked up again only when the file seems to lie elsewhere: the folder may be a
+    // link that has been pointed at another place since.
+    thread_local std::pair<std::string, fs::path> root;
+    if (!error && root.first == folder && LiesIn(root.second, opened))
+        return stream;
+    root = {folder, fs::canonical(folder, error)};
+    if (error)
+        root = {};
+    if (error || !LiesIn(root.second, opened))
         throw EFOpenError(
             Concat("Cannot open the file \"", fileName, "\": ", std::generic_category().message(ENOENT), "."),
             ERROR_FILE_NOT_FOUND);
@@ -178,15 +189,17 @@ void TCvAppServerStaticContent::Respond(std::string_view path, const TCvHTTPServ
 
 bool TCvAppServerStaticContent::ServeFromDisk(const TTarget& target, TCvHTTPServerResponse& response) const {
     const auto serve = [&](std::string path) {
-        if (!IsServable(path))
+        std::string fileName = FWebServerRootDir + path;
+        if (!FileExists(fileName))
             return false;
-        std::unique_ptr<TFileStream> file;
+        // What lies outside the web root is as good as missing; a file that cannot be read is the reply's to report.
         try {
-            file = OpenWithin(FWebServerRootDir, FWebServerRootDir + path);
-        } catch (const EFOpenError&) {
-            return false;
+            SetFileReply(response, OpenWithin(FWebServerRootDir, fileName));
+        } catch (const EFOpenError& error) {
+            if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
+                return false;
+            SetFileReply(response, std::move(fileName));
         }
-        SetFileReply(response, std::move(file));
         response.PartialContent = true;
         servedFile = {std::move(path)};
         return true;
