@@ -232,16 +232,19 @@ TEST_F(StaticContent, ServesNoFileThatALinkReplacedAfterTheFileWasFound) {
     for (const std::string name : {"page.shtml", "file.txt"}) {
         SCOPED_TRACE(name);
         const std::string outside = Folder.Write("outside/" + name, "kept out");
+        const std::string kept = Folder.Write("kept/" + name, "inside");
         const std::string inside = Server.GetWebServerRootDir() + name;
-        // Puts a link to the outside in the file's place and takes it away again, each in one step, while it is asked.
+        // Puts a link to the outside in the file's place and the file back again, each in one step and as quickly as
+        // the other, while it is asked.
         std::atomic<bool> done = false;
         std::jthread swapper([&] {
             const std::string link = inside + ".link";
+            const std::string file = inside + ".file";
             while (!done) {
-                fs::remove(link);
                 fs::create_symlink(outside, link);
                 fs::rename(link, inside);
-                WriteFileAtomically(inside, "inside");
+                fs::create_hard_link(kept, file);
+                fs::rename(file, inside);
             }
         });
         int served = 0;
