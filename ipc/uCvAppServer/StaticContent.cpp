@@ -43,6 +43,11 @@ std::optional<std::string> SafePath(std::string_view path) {
     return safe;
 }
 
+/// Whether the file lies in the folder, as names that no link leads through.
+bool LiesIn(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    return !folder.empty() && std::ranges::mismatch(folder, file).in1 == folder.end();
+}
+
 /// Whether a path below a folder, with every link in it followed, still lies inside the folder. `below` has no dot
 /// segments. What does not exist stays inside; only a link costs more than a look at each segment.
 bool StaysInside(const std::string& folder, std::string_view below) {
@@ -62,14 +67,9 @@ bool StaysInside(const std::string& folder, std::string_view below) {
             continue;
         const fs::path root = fs::canonical(folder, error);
         const fs::path resolved = error ? fs::path() : fs::weakly_canonical(folder + std::string(below), error);
-        return !error && std::ranges::mismatch(root, resolved).in1 == root.end();
+        return !error && LiesIn(root, resolved);
     }
     return true;
-}
-
-/// Whether the file lies in the folder, as names that no link leads through.
-bool LiesIn(const std::filesystem::path& folder, const std::filesystem::path& file) {
-    return !folder.empty() && std::ranges::mismatch(folder, file).in1 == folder.end();
 }
 
 /// Opens a file that is to be served from the folder. A link can be put in the file's place after the file was found
@@ -93,6 +93,19 @@ std::unique_ptr<TFileStream> OpenWithin(const std::string& folder, const std::st
             Concat("Cannot open the file \"", fileName, "\": ", std::generic_category().message(ENOENT), "."),
             ERROR_FILE_NOT_FOUND);
     return stream;
+}
+
+/// The file opened, as OpenWithin does; null when it is missing or lies outside the folder.
+std::unique_ptr<TFileStream> OpenIfWithin(const std::string& folder, const std::string& fileName) {
+    if (!FileExists(fileName))
+        return nullptr;
+    try {
+        return OpenWithin(folder, fileName);
+    } catch (const EFOpenError& error) {
+        if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
+            return nullptr;
+        throw;
+    }
 }
 
 void RedirectToIndex(const TCvHTTPServerRequest& request, TCvHTTPServerResponse& response) {
@@ -190,14 +203,13 @@ void TCvAppServerStaticContent::Respond(std::string_view path, const TCvHTTPServ
 bool TCvAppServerStaticContent::ServeFromDisk(const TTarget& target, TCvHTTPServerResponse& response) const {
     const auto serve = [&](std::string path) {
         std::string fileName = FWebServerRootDir + path;
-        if (!FileExists(fileName))
-            return false;
         // What lies outside the web root is as good as missing; a file that cannot be read is the reply's to report.
         try {
-            SetFileReply(response, OpenWithin(FWebServerRootDir, fileName));
-        } catch (const EFOpenError& error) {
-            if (error.ErrorCode == ERROR_FILE_NOT_FOUND)
+            std::unique_ptr<TFileStream> file = OpenIfWithin(FWebServerRootDir, fileName);
+            if (!file)
                 return false;
+            SetFileReply(response, std::move(file));
+        } catch (const EFOpenError&) {
             SetFileReply(response, std::move(fileName));
         }
         response.PartialContent = true;
@@ -280,10 +292,6 @@ bool TCvAppServerStaticContent::Cache(const TEntry& entry, std::string_view path
     }
 }
 
-bool TCvAppServerStaticContent::IsServable(std::string_view path) const {
-    return FileExists(Concat(FWebServerRootDir, path)) && StaysInside(FWebServerRootDir, path);
-}
-
 TCvAppServerPermission TCvAppServerStaticContent::CheckAccess(const TCvHTTPServerRequest& request,
                                                               const TCvHTTPServerResponse& response) {
     if (servedFile && servedFile->ArchiveAccess)
@@ -313,8 +321,9 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::OpenInclude(std::string_view
     const std::optional<std::string> path = SafePath(Concat(directory, ReplaceAll(fileName, "\\", "/")));
     if (!path)
         return nullptr;
-    if (!NamesNothing(FWebServerRootDir) && IsServable(*path))
-        return OpenWithin(FWebServerRootDir, FWebServerRootDir + *path);
+    if (!NamesNothing(FWebServerRootDir))
+        if (auto onDisk = OpenIfWithin(FWebServerRootDir, FWebServerRootDir + *path))
+            return onDisk;
 
     // First from the root of the page's own archive, then from wherever a request for the include would find it.
     const TTarget page(servedFile->Path);

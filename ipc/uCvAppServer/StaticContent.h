@@ -66,9 +66,6 @@ private:
     TArchive FindArchive(std::string_view key) const;
     TArchive FindModuleArchive(std::string_view moduleName);
     std::optional<TEntry> FindEntry(const TTarget& target);
-    /// Whether the file at that path below the web root exists and lies inside it once its links are followed. What
-    /// lies elsewhere is taken for missing.
-    bool IsServable(std::string_view path) const;
     bool ServeFromDisk(const TTarget& target, TCvHTTPServerResponse& response) const;
     bool ServeFromArchive(const TTarget& target, TCvHTTPServerResponse& response);
     /// Whether the entry is now on disk, at that path below the web root.
