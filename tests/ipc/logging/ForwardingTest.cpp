@@ -94,6 +94,16 @@ protected:
         });
     }
 
+    /// Logs `text` until the viewer has it, giving each entry a second to arrive; false when none arrives in time.
+    /// `logged` counts the entries it logged.
+    [[nodiscard]] bool LogsUntilHeard(const TProcess& viewer, const std::string& text, size_t& logged) {
+        return Eventually([&] {
+            Logger.Error("{}", text);
+            ++logged;
+            return Eventually([&] { return Contains(viewer.Output(), "<message>" + text + "<"); }, 1000);
+        });
+    }
+
     /// The dropped entries that the viewer was told of.
     static size_t DroppedOf(const std::string& records) {
         size_t dropped = 0;
@@ -175,11 +185,7 @@ TEST_F(PipeForwarding, WhatIsLoggedWithoutAViewerIsCountedAndTold) {
         Logger.Error("unheard");
     TProcess viewer(ViewerCommand);
     size_t sent = 0;
-    ASSERT_TRUE(Eventually([&] {
-        Logger.Error("hello");
-        ++sent;
-        return Eventually([&] { return Contains(viewer.Output(), "<message>hello<"); }, 1000);
-    }));
+    ASSERT_TRUE(LogsUntilHeard(viewer, "hello", sent));
     const std::string records = viewer.Output();
     EXPECT_EQ(CountOf(records, "<message>unheard<"), 0U);
     EXPECT_EQ(DroppedOf(records) + CountOf(records, "<message>hello<"), cUnheard + sent);
@@ -209,11 +215,7 @@ TEST_F(PipeForwarding, AViewerThatDoesNotReadHoldsUpNobody) {
     // A viewer that has just woken may read too slowly for the queue once more. What is dropped then is told before the
     // next entry that goes out, so a last entry that arrives comes after every notice.
     size_t lasts = 0;
-    ASSERT_TRUE(Eventually([&] {
-        Logger.Error("last");
-        ++lasts;
-        return Eventually([&] { return Contains(viewer.Output(), "<message>last<"); }, 1000);
-    }));
+    ASSERT_TRUE(LogsUntilHeard(viewer, "last", lasts));
     const std::string records = viewer.Output();
     size_t notices = 0;
     size_t dropped = 0;
@@ -240,11 +242,7 @@ TEST_F(PipeForwarding, AViewerThatWasStoppedBeforeTheAppenderStartedGetsEachEntr
         Logger.Error("stopped {}", entry);
     viewer.Signal(SIGCONT);
     size_t sent = 0;
-    ASSERT_TRUE(Eventually([&] {
-        Logger.Error("hello");
-        ++sent;
-        return Eventually([&] { return Contains(viewer.Output(), "<message>hello<"); }, 1000);
-    }));
+    ASSERT_TRUE(LogsUntilHeard(viewer, "hello", sent));
     const std::string records = viewer.Output();
     EXPECT_EQ(CountOf(records, "<message>stopped ") + CountOf(records, "<message>hello<") + DroppedOf(records),
               cWhileStopped + sent);
@@ -270,11 +268,7 @@ TEST_F(PipeForwarding, SeveralAppendersFollowAViewerThatComesLateStopsAndIsRepla
         logged += 3000;
         viewer.Signal(SIGCONT);
         size_t lasts = 0;
-        ASSERT_TRUE(Eventually([&] {
-            Logger.Error("last");
-            ++lasts;
-            return Eventually([&] { return Contains(viewer.Output(), "<message>last<"); }, 1000);
-        }));
+        ASSERT_TRUE(LogsUntilHeard(viewer, "last", lasts));
         logged += lasts;
         records += viewer.Output();
         viewer.Signal(SIGKILL);
