@@ -1,5 +1,8 @@
 #include "ipc/uCvAppServer/StaticContent.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -43,9 +46,19 @@ std::optional<std::string> SafePath(std::string_view path) {
     return safe;
 }
 
-/// Whether the file lies in the folder, as names that no link leads through.
-bool LiesIn(const std::filesystem::path& folder, const std::filesystem::path& file) {
-    return !folder.empty() && std::ranges::mismatch(folder, file).in1 == folder.end();
+/// Whether the file lies in the folder, both named from the root without links or dot segments.
+bool LiesIn(std::string_view folder, std::string_view file) {
+    return !folder.empty() && file.starts_with(folder) &&
+           (file.size() == folder.size() || folder.ends_with('/') || file[folder.size()] == '/');
+}
+
+/// Where the file that a descriptor has open lies, as the system names it; nothing when it cannot say.
+std::optional<std::string> PlaceOf(int descriptor) {
+    char place[PATH_MAX];
+    const ssize_t length = readlink(Concat("/proc/self/fd/", std::to_string(descriptor)).c_str(), place, sizeof place);
+    if (length <= 0 || static_cast<size_t>(length) == sizeof place)
+        return std::nullopt;
+    return std::string(place, static_cast<size_t>(length));
 }
 
 /// Whether a path below a folder, with every link in it followed, still lies inside the folder. `below` has no dot
@@ -67,7 +80,7 @@ bool StaysInside(const std::string& folder, std::string_view below) {
             continue;
         const fs::path root = fs::canonical(folder, error);
         const fs::path resolved = error ? fs::path() : fs::weakly_canonical(folder + std::string(below), error);
-        return !error && LiesIn(root, resolved);
+        return !error && LiesIn(root.native(), resolved.native());
     }
     return true;
 }
@@ -76,19 +89,18 @@ bool StaysInside(const std::string& folder, std::string_view below) {
 /// inside, so the descriptor itself is asked where its file is. Raises EFOpenError when the file cannot be opened, and
 /// as for a missing file when the file that was opened lies outside the folder.
 std::unique_ptr<TFileStream> OpenWithin(const std::string& folder, const std::string& fileName) {
-    namespace fs = std::filesystem;
     auto stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
-    std::error_code error;
-    const fs::path opened = fs::read_symlink(Concat("/proc/self/fd/", std::to_string(stream->GetHandle())), error);
+    const std::optional<std::string> opened = PlaceOf(stream->GetHandle());
     // Where the folder itself lies is looked up again only when the file seems to lie elsewhere: the folder may be a
     // link that has been pointed at another place since.
-    thread_local std::pair<std::string, fs::path> root;
-    if (!error && root.first == folder && LiesIn(root.second, opened))
+    thread_local std::pair<std::string, std::string> root;
+    if (opened && root.first == folder && LiesIn(root.second, *opened))
         return stream;
-    root = {folder, fs::canonical(folder, error)};
+    std::error_code error;
+    root = {folder, std::filesystem::canonical(folder, error).native()};
     if (error)
         root = {};
-    if (error || !LiesIn(root.second, opened))
+    if (!opened || error || !LiesIn(root.second, *opened))
         throw EFOpenError(
             Concat("Cannot open the file \"", fileName, "\": ", std::generic_category().message(ENOENT), "."),
             ERROR_FILE_NOT_FOUND);
