@@ -203,14 +203,18 @@ TEST_F(StaticContent, TakesWhatALinkLeadsToOutsideTheWebRootForMissing) {
     Folder.Write("outside/secret.txt", "kept out");
     Folder.Write("outside/shop/b.txt", "planted");
     const std::string www = Server.GetWebServerRootDir();
+    // A folder beside the web root whose name begins with the root's own lies outside it too.
+    const std::string beside = Folder.Write(
+        www.substr(Folder.Path().size(), www.size() - Folder.Path().size() - 1) + "-old/secret.txt", "kept out");
     for (const auto& [link, target] : {std::pair{"link.txt", Folder.Path("outside/secret.txt")},
                                        {"out", Folder.Path("outside")},
-                                       {"near.txt", "real.txt"}})
+                                       {"beside.txt", beside},
+                                       {"near.txt", std::string("real.txt")}})
         ASSERT_EQ(symlink(target.c_str(), (www + link).c_str()), 0) << link;
     Server.SetActive(true);
 
     EXPECT_EQ(Get("near.txt").Body, "inside");
-    for (const char* path : {"link.txt", "out/secret.txt", "out/"})
+    for (const char* path : {"link.txt", "out/secret.txt", "out/", "beside.txt"})
         EXPECT_EQ(StatusOf(path), 404) << path;
     EXPECT_THAT(Get("page.shtml").Body, Not(HasSubstr("kept out")));
     Server.SetActive(false);
