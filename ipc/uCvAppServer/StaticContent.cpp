@@ -1,6 +1,7 @@
 #include "ipc/uCvAppServer/StaticContent.h"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,22 +86,44 @@ bool StaysInside(const std::string& folder, std::string_view below) {
     return true;
 }
 
+/// Whether both name the same file or folder.
+bool SameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+/// Where the folder lies, named from the root without links or dot segments; empty when it cannot be found. Each
+/// thread keeps its last answer for as long as the folder's name and that answer both lead to the folder it was found
+/// for: the folder may be a link pointed at another place since, or the place may have been moved and another folder
+/// made there.
+const std::string& RootOf(const std::string& folder) {
+    struct TKnown {
+        std::string Folder;
+        std::string Place;
+        struct stat Found = {};
+    };
+    thread_local TKnown known;
+    struct stat now = {};
+    struct stat there = {};
+    if (stat(folder.c_str(), &now) != 0) {
+        known = {};
+        return known.Place;
+    }
+    if (known.Folder == folder && !known.Place.empty() && SameFile(known.Found, now) &&
+        stat(known.Place.c_str(), &there) == 0 && SameFile(there, now))
+        return known.Place;
+    std::error_code error;
+    std::string place = std::filesystem::canonical(folder, error).native();
+    known = {folder, error ? std::string() : std::move(place), now};
+    return known.Place;
+}
+
 /// Opens a file that is to be served from the folder. A link can be put in the file's place after the file was found
 /// inside, so the descriptor itself is asked where its file is. Raises EFOpenError when the file cannot be opened, and
 /// as for a missing file when the file that was opened lies outside the folder.
 std::unique_ptr<TFileStream> OpenWithin(const std::string& folder, const std::string& fileName) {
     auto stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
     const std::optional<std::string> opened = PlaceOf(stream->GetHandle());
-    // Where the folder itself lies is looked up again only when the file seems to lie elsewhere: the folder may be a
-    // link that has been pointed at another place since.
-    thread_local std::pair<std::string, std::string> root;
-    if (opened && root.first == folder && LiesIn(root.second, *opened))
-        return stream;
-    std::error_code error;
-    root = {folder, std::filesystem::canonical(folder, error).native()};
-    if (error)
-        root = {};
-    if (!opened || error || !LiesIn(root.second, *opened))
+    if (!opened || !LiesIn(RootOf(folder), *opened))
         throw EFOpenError(
             Concat("Cannot open the file \"", fileName, "\": ", std::generic_category().message(ENOENT), "."),
             ERROR_FILE_NOT_FOUND);

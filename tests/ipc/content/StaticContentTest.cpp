@@ -230,6 +230,46 @@ TEST_F(StaticContent, TakesWhatALinkLeadsToOutsideTheWebRootForMissing) {
     EXPECT_EQ(ReadFile(Folder.Path("outside/shop/b.txt")), "planted");
 }
 
+TEST_F(StaticContent, TakesWhereAWebRootThatIsALinkLedBeforeForOutside) {
+    // A release is put in place by pointing the web root at its folder. The second has a link back to the first, and a
+    // link to where it lies itself, which leads elsewhere once it is moved. Files are served from each place first, so
+    // that the workers have found where the root led then.
+    Folder.Write("one/a.txt", "one");
+    Folder.Write("one/secret.txt", "kept out");
+    Folder.Write("two/a.txt", "two");
+    Folder.Write("two/page.shtml", R"(<!--#include file="back/secret.txt" --><!--#include file="here/secret.txt" -->)");
+    ASSERT_EQ(symlink("../one", Folder.Path("two/back").c_str()), 0);
+    ASSERT_EQ(symlink("../two", Folder.Path("two/here").c_str()), 0);
+    const auto pointAt = [&](const char* release) {
+        ASSERT_EQ(symlink(release, Folder.Path("next").c_str()), 0);
+        fs::rename(Folder.Path("next"), Folder.Path("site"));
+    };
+    const auto expectKeptOut = [&] {
+        for (int i = 0; i < 20; ++i) {
+            for (const char* path : {"here/secret.txt", "back/secret.txt"})
+                EXPECT_EQ(StatusOf(path), 404) << path;
+            EXPECT_THAT(Get("page.shtml").Body, Not(HasSubstr("kept out")));
+        }
+    };
+    pointAt("one");
+    Server.SetWebServerRootDir(Folder.Path("site"));
+    Server.SetActive(true);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Get("a.txt").Body, "one");
+
+    pointAt("two");
+    expectKeptOut();
+
+    // Moved away, with another folder made where it lay.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Get("a.txt").Body, "two");
+    fs::rename(Folder.Path("two"), Folder.Path("three"));
+    pointAt("three");
+    Folder.Write("two/secret.txt", "kept out");
+    expectKeptOut();
+    EXPECT_EQ(Get("a.txt").Body, "two");
+}
+
 TEST_F(StaticContent, ServesNoFileThatALinkReplacedAfterTheFileWasFound) {
     Server.SetActive(true);
     // A page is read for its includes, a plain file is sent as it lies: both must be the file that was found inside.
