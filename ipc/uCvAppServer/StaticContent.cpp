@@ -62,30 +62,6 @@ std::optional<std::string> PlaceOf(int descriptor) {
     return std::string(place, static_cast<size_t>(length));
 }
 
-/// Whether a path below a folder, with every link in it followed, still lies inside the folder. `below` has no dot
-/// segments. What does not exist stays inside; only a link costs more than a look at each segment.
-bool StaysInside(const std::string& folder, std::string_view below) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    std::string path = folder;
-    for (const std::string_view segment : CvTokenize(below, '/')) {
-        if (segment.empty())
-            continue;
-        if (!path.ends_with('/'))
-            path += '/';
-        path += segment;
-        const fs::file_status status = fs::symlink_status(path, error);
-        if (error || !fs::exists(status))
-            return true;
-        if (!fs::is_symlink(status))
-            continue;
-        const fs::path root = fs::canonical(folder, error);
-        const fs::path resolved = error ? fs::path() : fs::weakly_canonical(folder + std::string(below), error);
-        return !error && LiesIn(root.native(), resolved.native());
-    }
-    return true;
-}
-
 /// Whether both name the same file or folder.
 bool SameFile(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
@@ -115,6 +91,29 @@ const std::string& RootOf(const std::string& folder) {
     std::string place = std::filesystem::canonical(folder, error).native();
     known = {folder, error ? std::string() : std::move(place), now};
     return known.Place;
+}
+
+/// Whether a path below a folder, with every link in it followed, still lies inside the folder. `below` has no dot
+/// segments. What does not exist stays inside; only a link costs more than a look at each segment.
+bool StaysInside(const std::string& folder, std::string_view below) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string path = folder;
+    for (const std::string_view segment : CvTokenize(below, '/')) {
+        if (segment.empty())
+            continue;
+        if (!path.ends_with('/'))
+            path += '/';
+        path += segment;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (error || !fs::exists(status))
+            return true;
+        if (!fs::is_symlink(status))
+            continue;
+        const fs::path resolved = fs::weakly_canonical(folder + std::string(below), error);
+        return !error && LiesIn(RootOf(folder), resolved.native());
+    }
+    return true;
 }
 
 /// Opens a file that is to be served from the folder. A link can be put in the file's place after the file was found
@@ -343,10 +342,9 @@ std::unique_ptr<TStream> TCvAppServerStaticContent::CreateFileStream(std::string
     if (servedFile && given != FWebServerRootDir + servedFile->Path) {
         if (auto include = OpenInclude(fileName))
             return include;
-    } else if (!servedFile && !NamesNothing(given) && FileExists(given)) {
-        return std::make_unique<TFileStream>(given, fmOpenRead);
     } else if (!NamesNothing(given) && FileExists(given)) {
-        return OpenWithin(FWebServerRootDir, given);
+        // A page served from the web root is held to it; any other file is the caller's to name.
+        return servedFile ? OpenWithin(FWebServerRootDir, given) : std::make_unique<TFileStream>(given, fmOpenRead);
     }
     throw EFileNotFoundException("The specified file " + given + " does not exist!");
 }
